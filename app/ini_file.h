@@ -1,0 +1,37 @@
+// The settings file with Windows profile-file semantics: every access opens, reads or updates in place, closes.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct IniWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return filePath; }
+    bool exists() const;
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+    bool keyExists(const QString& section, const QString& key) const;
+    bool sectionExists(const QString& section) const;
+
+    // Writes return false when the file could not be replaced; the caller goes on.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    bool writeFloat(const QString& section, const QString& key, double value);
+    // Several keys in one open-update-replace of the file, applied in order.
+    bool writeMany(const QList<IniWrite>& writes);
+    bool eraseSection(const QString& section);
+
+private:
+    QString filePath;
+};

@@ -1,0 +1,37 @@
+// Display units of velocity, weight and energy, their factors and the energy and power-factor formulas.
+#pragma once
+
+#include <QString>
+
+// The four inputs that select the display units.
+struct UnitState {
+    bool metric = true; // "Units" ticked
+    bool mix = false;   // "Mix" ticked: weight shown in the other system
+    int useKmh = 0;     // 0..2 from the settings
+
+    bool largeUnits() const { return useKmh > 0; }
+    bool imperialWeight() const { return metric == mix; }
+};
+
+int ClampUseKmh(int useKmh);
+
+// Size of one display velocity unit in m/s.
+double VelocityFactor(bool metric, bool largeUnits);
+double ToDisplayVelocity(double metresPerSecond, const UnitState& units);
+double FromDisplayVelocity(double displayValue, const UnitState& units);
+
+// Size of one display weight unit in grams.
+double WeightFactor(bool imperialWeight, bool largeUnits);
+double GramsFromDisplayWeight(double weight, const UnitState& units);
+double DisplayWeightFromGrams(double grams, const UnitState& units);
+
+double EnergyJoules(double metresPerSecond, double grams);
+// Joules to the display energy unit (ft-lb for imperial velocity, kJ for metric with useKmh 2, else J).
+double DisplayEnergy(double joules, const UnitState& units);
+
+// Power factor of one display-unit velocity; the weight is the text of the weight box.
+double PowerFactor(double displayVelocity, const UnitState& units, const QString& weightText);
+
+QString VelocityCaption(const UnitState& units);
+QString EnergyCaption(const UnitState& units, bool pfMode);
+QString WeightCaption(const UnitState& units);

@@ -1,0 +1,38 @@
+// The queue of meter lines handed from the link threads to the window's thread.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <mutex>
+
+class PendingShotQueue {
+public:
+    void push(const QString& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+    }
+    // Runs `whileLocked` after the append with the lock still held (the Bluetooth LE producer posts there).
+    template <typename F> void push(const QString& line, F&& whileLocked) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+        whileLocked();
+    }
+    std::deque<QString> takeAll() {
+        std::deque<QString> taken;
+        std::lock_guard lock(mutex);
+        taken.swap(lines);
+        return taken;
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        lines.clear();
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return lines.size();
+    }
+
+private:
+    std::mutex mutex;
+    std::deque<QString> lines;
+};
