@@ -1,14 +1,22 @@
-// The settings file with Windows profile-file semantics: every access opens, reads or updates in place, closes.
+// The settings file with Windows profile-file semantics: every access opens, reads or updates in place,
+// closes.
 #pragma once
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 struct IniWrite {
     QString section;
     QString key;
     QString value;
 };
+
+// An integer as the profile routines read it: decimal with an optional sign, or hexadecimal "$1F" / "0x1F".
+// Nothing for any other text or a value outside the int range.
+std::optional<int> ParseProfileInteger(const QString& text);
+// Decimal digits with an optional sign only; nothing for any other text or a value outside the int range.
+std::optional<int> ParseDecimalInteger(const QString& text);
 
 class IniFile {
 public:

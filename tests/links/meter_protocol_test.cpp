@@ -1,0 +1,276 @@
+#include "links/meter_protocol.h"
+#include "support/file_bytes.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QStringList FrameSerial(const std::vector<QByteArray>& reads, bool flushAtEnd) {
+    QStringList lines;
+    SerialFramer framer([&lines](const QString& line) { lines.append(line); });
+    for (const QByteArray& read : reads)
+        framer.feed(read.constData(), read.size());
+    if (flushAtEnd)
+        framer.flush();
+    return lines;
+}
+
+struct BleResult {
+    QStringList lines;
+    QStringList log;
+    QString buffer;
+};
+
+BleResult FrameBle(const std::vector<QByteArray>& payloads, QString buffer = {}, bool paused = false) {
+    BleResult result;
+    result.buffer = buffer;
+    for (const QByteArray& payload : payloads) {
+        FrameBlePayload(
+            payload, result.buffer, paused, [&result](const QString& line) { result.lines.append(line); },
+            [&result](const QString& text) { result.log.append(text); });
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(SerialFramerTest, CutsLinesAcrossReads) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> reads;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"CR LF", {"315.6 m/s nr 1\r\n316.0\r\n"}, {"315.6 m/s nr 1", "316.0"}},
+        {"LF", {"315.6 m/s nr 1\n316.0\n"}, {"315.6 m/s nr 1", "316.0"}},
+        {"lone CR", {"31\r5.6\r\r\n"}, {"315.6"}},
+        {"split", {"31", "5.", "6\r", "\n3", "17\n"}, {"315.6", "317"}},
+        {"byte by byte", {"1", "2", "\r", "\n"}, {"12"}},
+        {"empty lines", {"\n\r\n", "\n"}, {"", "", ""}},
+        {"partial kept", {"12\n34"}, {"12"}},
+        {"nothing", {"", "\r\r"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FrameSerial(c.reads, false), c.lines);
+    }
+}
+
+TEST(SerialFramerTest, FlushPushesOnlyANonEmptyPartialLine) {
+    EXPECT_EQ(FrameSerial({"12\n34"}, true), (QStringList{"12", "34"}));
+    EXPECT_EQ(FrameSerial({"12\r\n"}, true), QStringList{"12"});
+    EXPECT_EQ(FrameSerial({"\r"}, true), QStringList{});
+
+    QStringList lines;
+    SerialFramer framer([&lines](const QString& line) { lines.append(line); });
+    framer.feed("stale", 5);
+    framer.discard();
+    framer.feed("7\n", 2);
+    framer.flush();
+    EXPECT_EQ(lines, QStringList{"7"});
+}
+
+TEST(SerialFramerTest, WidensEachByteBySignExtension) {
+    const QByteArray bytes("A\x00\x7F\x80\xE9\xFF\n", 7);
+    const QStringList lines = FrameSerial({bytes}, false);
+    ASSERT_EQ(lines.size(), 1);
+    const QString expected =
+        QString(QChar(u'A')) + QChar(0) + QChar(0x7F) + QChar(0xFF80) + QChar(0xFFE9) + QChar(0xFFFF);
+    EXPECT_EQ(lines[0], expected);
+}
+
+TEST(BleFramingTest, TextPayloads) {
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> payloads;
+        QStringList lines;
+        QString buffer;
+    };
+    const Case cases[] = {
+        {"split number", {"12.3", "4\r\n"}, {"12.34"}, ""},
+        {"two line feeds", {"1\n\n2\n3"}, {"1", "2"}, "3"},
+        {"trimmed", {" \t315.6 m/s \r\n", "\t \r\n"}, {"315.6 m/s"}, ""},
+        {"several notifications", {"V=3", "15", ".6 nr 1\nV=316", "\n"}, {"V=315.6 nr 1", "V=316"}, ""},
+        {"no line feed", {"12", "\r", "3"}, {}, "12\r3"},
+        {"empty payload", {""}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BleResult result = FrameBle(c.payloads);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(result.buffer, c.buffer);
+        EXPECT_TRUE(result.log.isEmpty());
+    }
+}
+
+TEST(BleFramingTest, PayloadsWithOtherBytesGoToTheLogAsHex) {
+    const QByteArray payloads[] = {QByteArray("12\x00\n", 4), QByteArray("315.6\x80\n"), QByteArray("\xFF"),
+                                   QByteArray("\x7F"), QByteArray("\x1B[0m\n")};
+    for (const QByteArray& payload : payloads) {
+        SCOPED_TRACE(payload.toHex().toStdString());
+        const BleResult result = FrameBle({payload}, "9");
+        EXPECT_EQ(result.log, QStringList{HexDump(payload)});
+        EXPECT_TRUE(result.lines.isEmpty());
+        EXPECT_EQ(result.buffer, "9");
+    }
+}
+
+TEST(BleFramingTest, PausedNotificationOnlyEmptiesTheBuffer) {
+    for (const QByteArray& payload : {QByteArray("4\r\n"), QByteArray("\x01\x02"), QByteArray()}) {
+        const BleResult result = FrameBle({payload}, "12.3", true);
+        EXPECT_TRUE(result.lines.isEmpty());
+        EXPECT_TRUE(result.log.isEmpty());
+        EXPECT_TRUE(result.buffer.isEmpty());
+    }
+}
+
+TEST(HexDumpTest, UpperCasePairsSeparatedByOneSpace) {
+    EXPECT_EQ(HexDump(QByteArray("\x01\xFF\x20")), "01 FF 20");
+    EXPECT_EQ(HexDump(QByteArray("\x00", 1)), "00");
+    EXPECT_EQ(HexDump(QByteArray()), "");
+}
+
+TEST(ParseValueWithUnitTest, NumberAndUnitWord) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double number;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"48 MHz", true, 48, "mhz"}, {"40,5 mm", true, 40.5, "mm"},  {"0.3", true, 0.3, ""},
+        {"1e6", true, 1, "e6"},      {"  10 c m\t", true, 10, "cm"}, {"5\tkHz", true, 5, "khz"},
+        {"-2 m", true, -2, "m"},     {".5cm", true, 0.5, "cm"},      {"mhz", false, 0, ""},
+        {"", false, 0, ""},          {"1.2.3 hz", false, 0, ""},     {"1,5,0 m", false, 0, ""},
+        {"12 # m", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double number = -99;
+        QString word = "untouched";
+        ASSERT_EQ(ParseValueWithUnit(c.text, number, word), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(number, c.number);
+            EXPECT_EQ(word, c.word);
+        } else {
+            EXPECT_EQ(number, -99);
+            EXPECT_EQ(word, "untouched");
+        }
+    }
+}
+
+namespace {
+
+class MeterTimingTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("velora.ini");
+    IniFile ini{path};
+
+    MeterTiming load(const QByteArray& settingsLines) {
+        WriteFileBytes(path, "[Settings]\r\n" + settingsLines);
+        return LoadMeterTiming(ini);
+    }
+};
+
+} // namespace
+
+TEST_F(MeterTimingTest, ReadsFrequencyGateAndOffset) {
+    struct Case {
+        const char* lines;
+        bool enabled;
+        double clockHz;
+        double gateMetres;
+        int countOffset;
+    };
+    const Case cases[] = {
+        {"FREQ=1 mhz\r\nGATE=10 cm\r\nA=0\r\n", true, 1e6, 0.1, 0},
+        {"FREQ=48 MHz\r\nGATE=40,5 mm\r\nA= -500 \r\n", true, 48e6, 0.0405, -500},
+        {"FREQ=12 kHz\r\nGATE=0.3\r\n", true, 12000, 0.3, 0},
+        {"FREQ=8000000 Hz\r\nGATE=1 m\r\nA=$10\r\n", true, 8e6, 1, 0},
+        {"FREQ=0\r\nGATE=0\r\nA=0\r\n", false, 0, 0, 0},
+        {"FREQ=1 mhz\r\n", false, 1e6, 0, 0},
+        {"FREQ=1e6\r\nGATE=1\r\nA=abc\r\n", false, 0, 1, 0},
+        {"FREQ=-5 hz\r\nGATE=1 inch\r\nA=7\r\n", false, 0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const MeterTiming timing = load(c.lines);
+        EXPECT_EQ(timing.enabled, c.enabled);
+        EXPECT_DOUBLE_EQ(timing.clockHz, c.clockHz);
+        EXPECT_DOUBLE_EQ(timing.gateMetres, c.gateMetres);
+        EXPECT_EQ(timing.countOffset, c.countOffset);
+    }
+}
+
+TEST_F(MeterTimingTest, OverflowingClockIsNotUsed) {
+    const MeterTiming timing = load("FREQ=1" + QByteArray(305, '0') + " mhz\r\nGATE=1\r\n");
+    EXPECT_FALSE(timing.enabled);
+    EXPECT_EQ(timing.clockHz, 0);
+}
+
+TEST_F(MeterTimingTest, NothingWithoutAFile) {
+    const MeterTiming timing = LoadMeterTiming(IniFile(dir.filePath("missing.ini")));
+    EXPECT_FALSE(timing.enabled);
+    EXPECT_EQ(timing.clockHz, 0);
+    EXPECT_EQ(timing.gateMetres, 0);
+    EXPECT_EQ(timing.countOffset, 0);
+}
+
+TEST(MeterLineValueTest, TakesTheLastNumberInFrontOfNr) {
+    const MeterTiming off;
+    struct Case {
+        QString line;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"Shot 12: 315.6 nr 12", 315.6},
+        {"315.6 12", 12},
+        {"V=345,6 m/s", 345.6},
+        {QString("\x02") + "315.6\x03", 315.6},
+        {"-12.5", -12.5},
+        {"0", 0},
+        {"no number here", std::nullopt},
+        {"nr 7", std::nullopt},
+        {"", std::nullopt},
+        {QString(70, u'7'), std::nullopt},
+        {QString(62, u'7'), 7.777777777777778e61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const std::optional<double> value = MeterLineValue(c.line, off, 1);
+        ASSERT_EQ(value.has_value(), c.value.has_value());
+        if (value) {
+            EXPECT_DOUBLE_EQ(*value, *c.value);
+        }
+    }
+}
+
+TEST(MeterLineValueTest, ConvertsACountWithClockAndGate) {
+    MeterTiming timing;
+    timing.enabled = true;
+    timing.clockHz = 1e6;
+    timing.gateMetres = 0.1;
+    const double feet = 0.3048;
+    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, 1), 200);
+    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, feet), 200 / feet);
+    EXPECT_NEAR(*MeterLineValue("500", timing, feet), 656.17, 0.005);
+    EXPECT_DOUBLE_EQ(*MeterLineValue("count -500", timing, 1), 200);
+    EXPECT_FALSE(MeterLineValue(QString(70, u'5'), timing, 1).has_value());
+
+    timing.countOffset = -500;
+    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, 1), 500);
+    EXPECT_DOUBLE_EQ(*MeterLineValue("400", timing, 1), 1000);
+}
+
+TEST_F(MeterTimingTest, WholeRoadFromSettingsToVelocity) {
+    const MeterTiming withGate = load("FREQ=1 mhz\r\nGATE=10 cm\r\nA=0\r\n");
+    EXPECT_DOUBLE_EQ(*MeterLineValue("500 nr 3", withGate, 1), 200);
+
+    const MeterTiming withoutGate = load("FREQ=1 mhz\r\nA=0\r\n");
+    EXPECT_DOUBLE_EQ(*MeterLineValue("500", withoutGate, 1), 500);
+}
