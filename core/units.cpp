@@ -1,0 +1,96 @@
+#include "core/units.h"
+
+#include "core/number_format.h"
+
+#include <algorithm>
+
+namespace {
+
+// Sizes of the display units in the storage units. km/h and mph are the doubles of 1/3.6 and
+// 1/2.2369362920544, written out so display values come from one division.
+constexpr double kKmhFactor = 0.2777777777777778;
+constexpr double kMphFactor = 0.4470400000000005;
+constexpr double kFootFactor = 0.3048;
+constexpr double kKilogramFactor = 1000;
+constexpr double kPoundFactor = 453.59237;
+constexpr double kGrainFactor = 0.06479891;
+constexpr double kFootPoundsPerJoule = 0.737562149;
+
+// Negative or NaN inputs count as nothing rather than giving a negative power factor.
+double PositiveOrZero(double x) {
+    return x > 0 ? x : 0;
+}
+
+} // namespace
+
+int ClampUseKmh(int useKmh) {
+    return std::clamp(useKmh, 0, 2);
+}
+
+double VelocityFactor(bool metric, bool largeUnits) {
+    if (metric)
+        return largeUnits ? kKmhFactor : 1.0;
+    return largeUnits ? kMphFactor : kFootFactor;
+}
+
+double ToDisplayVelocity(double metresPerSecond, const UnitState& units) {
+    return metresPerSecond / VelocityFactor(units.metric, units.largeUnits());
+}
+
+double FromDisplayVelocity(double displayValue, const UnitState& units) {
+    return displayValue * VelocityFactor(units.metric, units.largeUnits());
+}
+
+double WeightFactor(bool imperialWeight, bool largeUnits) {
+    if (imperialWeight)
+        return largeUnits ? kPoundFactor : kGrainFactor;
+    return largeUnits ? kKilogramFactor : 1.0;
+}
+
+double GramsFromDisplayWeight(double weight, const UnitState& units) {
+    return weight * WeightFactor(units.imperialWeight(), units.largeUnits());
+}
+
+double DisplayWeightFromGrams(double grams, const UnitState& units) {
+    return grams / WeightFactor(units.imperialWeight(), units.largeUnits());
+}
+
+double EnergyJoules(double metresPerSecond, double grams) {
+    return metresPerSecond * (metresPerSecond * grams) / 2000;
+}
+
+double DisplayEnergy(double joules, const UnitState& units) {
+    if (!units.metric)
+        return joules * kFootPoundsPerJoule;
+    if (ClampUseKmh(units.useKmh) == 2)
+        return joules / 1000;
+    return joules;
+}
+
+double PowerFactor(double displayVelocity, const UnitState& units, const QString& weightText) {
+    double weight = 0; // stays 0 when the box holds no number
+    ParseNumber(weightText, weight);
+    const double feetPerSecond = PositiveOrZero(FromDisplayVelocity(displayVelocity, units) / kFootFactor);
+    const double grains = PositiveOrZero(GramsFromDisplayWeight(weight, units) / kGrainFactor);
+    return grains * feetPerSecond / 1000;
+}
+
+QString VelocityCaption(const UnitState& units) {
+    if (units.metric)
+        return units.largeUnits() ? QStringLiteral("kmh") : QStringLiteral("m/s");
+    return units.largeUnits() ? QStringLiteral("mph") : QStringLiteral("ft/s");
+}
+
+QString EnergyCaption(const UnitState& units, bool pfMode) {
+    if (pfMode)
+        return QStringLiteral("PF");
+    if (!units.metric)
+        return QStringLiteral("ft-lb");
+    return ClampUseKmh(units.useKmh) == 2 ? QStringLiteral("kJ") : QStringLiteral("J");
+}
+
+QString WeightCaption(const UnitState& units) {
+    if (units.imperialWeight())
+        return units.largeUnits() ? QStringLiteral("lb") : QStringLiteral("gr");
+    return units.largeUnits() ? QStringLiteral("kg") : QStringLiteral("g ");
+}
