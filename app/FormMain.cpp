@@ -1,0 +1,508 @@
+// The window's life cycle: construction of the controls, start-up order, message table, key hook, log and close.
+#include "app/IndicatorShape.h"
+#include "app/MemoBox.h"
+#include "app/Styles.h"
+#include "app/TForm1.h"
+#include "app/settings.h"
+#include "core/number_format.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kDesignClientWidth = 1002;
+constexpr int kDesignClientHeight = 560;
+constexpr int kMaxLogLines = 10000;
+
+QString ExecutableDir(const FormOptions& options) {
+    return options.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableDir;
+}
+
+// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted so they
+// stay legible.
+QColor ReadoutColor(unsigned designColor) {
+    const QColor base(designColor & 0xFF, (designColor >> 8) & 0xFF, (designColor >> 16) & 0xFF);
+    const bool darkLook = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    return darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& rect, const QString& text, int pointSize, unsigned color,
+                  Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(rect);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    label->setAlignment(align);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ReadoutColor(color));
+    label->setPalette(palette);
+    return label;
+}
+
+template <typename Button> Button* MakeButton(QWidget* parent, const QRect& rect, const QString& text) {
+    auto* button = new Button(parent);
+    button->setText(text);
+    button->setGeometry(rect);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QRect& rect, const QString& text, bool checked) {
+    auto* box = new QCheckBox(text, parent);
+    box->setGeometry(rect);
+    box->setChecked(checked);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+TForm1::TForm1(FormOptions opts)
+    : options(std::move(opts)),
+      promptsImpl(options.prompts ? options.prompts : std::make_shared<WidgetPrompts>()) {
+    settingsPath = SettingsPathFor(ExecutableDir(options), options.executableBaseName);
+    serialDeviceDir = options.serialDeviceDir;
+    ShotSeries.reserve(10000);
+    setWindowTitle(QStringLiteral("VELORA"));
+    CreateControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // A window destroyed without being closed still must not leave a link thread behind.
+    shuttingDown.store(true);
+    windowAlive.store(false);
+    qApp->removeEventFilter(this);
+    if (!closeDone) {
+        TearDownBluetooth();
+        StopReadThread();
+        CloseSerialPort();
+    }
+}
+
+void TForm1::CreateControls() {
+    client = new QWidget(this);
+    setCentralWidget(client);
+    resize(kDesignClientWidth, kDesignClientHeight);
+
+    Label1 = MakeLabel(client, {8, 8, 70, 26}, QStringLiteral("Port COM:"), 9, 0x000000, Qt::AlignVCenter);
+    QPalette plain = Label1->palette();
+    plain.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    Label1->setPalette(plain);
+    ComboBox1 = new QComboBox(client);
+    ComboBox1->setGeometry(80, 8, 120, 26);
+    ComboBox1->setEditable(false);
+    Button1 = MakeButton<QPushButton>(client, {206, 8, 70, 26}, QStringLiteral("OPEN"));
+    ButtonClear = MakeButton<QPushButton>(client, {300, 8, 70, 26}, QStringLiteral("CLEAR"));
+    ButtonSave = MakeButton<QPushButton>(client, {374, 8, 70, 26}, QStringLiteral("SAVE"));
+    Button2 = MakeButton<QPushButton>(client, {448, 8, 70, 26}, QStringLiteral("LOAD"));
+    SpeedButton3 = MakeButton<QToolButton>(client, {546, 8, 44, 26}, QStringLiteral("R"));
+    SpeedButton5 = MakeButton<QToolButton>(client, {594, 8, 44, 26}, QStringLiteral("SYM"));
+    SpeedButton6 = MakeButton<QToolButton>(client, {642, 8, 44, 26}, QStringLiteral("CMP"));
+    SpeedButton7 = MakeButton<QToolButton>(client, {690, 8, 44, 26}, QStringLiteral("dV"));
+    SpeedButton8 = MakeButton<QToolButton>(client, {738, 8, 44, 26}, QStringLiteral("IM"));
+    ButtonBT = MakeButton<QPushButton>(client, {852, 8, 70, 26}, QStringLiteral("BT"));
+    CheckBox4 = MakeCheck(client, {930, 8, 62, 26}, QStringLiteral("Ble"), true);
+
+    Memo1 = new MemoBox(client);
+    Memo1->setGeometry(8, 44, 220, 471);
+    Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    QFont memoFont = Memo1->font();
+    memoFont.setPointSize(11);
+    Memo1->setFont(memoFont);
+
+    Label2 = MakeLabel(client, {246, 40, 330, 106}, QStringLiteral("Label2"), 65, 0xFF0000, Qt::AlignCenter);
+    Label16 = MakeLabel(client, {580, 64, 84, 46}, QStringLiteral(" fps "), 25, 0xFF0000, Qt::AlignCenter);
+    Label15 = MakeLabel(client, {246, 148, 330, 72}, QStringLiteral("Label15"), 43, 0x808000, Qt::AlignCenter);
+    Label17 = MakeLabel(client, {580, 162, 84, 46}, QStringLiteral(" fpe "), 25, 0x008000, Qt::AlignCenter);
+
+    GridPanel1 = new QFrame(client);
+    GridPanel1->setGeometry(672, 44, 320, 204);
+    GridPanel1->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(GridPanel1);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 30);
+    grid->setColumnStretch(1, 70);
+    const QStringList captions = {"VAVG", "VMAX", "VMIN", "dV", "SV", "NR", "EAVG"};
+    QLabel** captionLabels[] = {&Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label21};
+    QLabel** valueLabels[] = {&Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label19};
+    for (int row = 0; row < 7; ++row) {
+        *captionLabels[row] =
+            MakeLabel(GridPanel1, {}, captions[row], 15, 0x000080, Qt::AlignRight | Qt::AlignVCenter);
+        *valueLabels[row] = MakeLabel(GridPanel1, {}, QString(), 16, 0x000000, Qt::AlignCenter);
+        (*valueLabels[row])->setPalette(plain);
+        grid->addWidget(*captionLabels[row], row, 0);
+        grid->addWidget(*valueLabels[row], row, 1);
+        grid->setRowStretch(row, 1);
+    }
+
+    Edit1 = new QLineEdit(client);
+    Edit1->setGeometry(246, 224, 110, 26);
+    Edit1->setAlignment(Qt::AlignCenter);
+    Label18 = MakeLabel(client, {360, 224, 40, 26}, QStringLiteral("gr"), 14, 0x800000, Qt::AlignCenter);
+    CheckBox1 = MakeCheck(client, {410, 224, 70, 26}, QStringLiteral("Units"), true);
+    CheckBox2 = MakeCheck(client, {484, 224, 60, 26}, QStringLiteral("Mix"), false);
+
+    Label20 = MakeLabel(client, {246, 252, 746, 22}, QString(), 9, 0x000000, Qt::AlignLeft | Qt::AlignVCenter);
+    Label20->setPalette(plain);
+
+    CheckBoxScroll = MakeCheck(client, {246, 278, 70, 24}, QStringLiteral("Chart"), true);
+    CheckBoxAuto = MakeCheck(client, {320, 278, 64, 24}, QStringLiteral("Auto"), false);
+    CheckBoxAuto50 = MakeCheck(client, {388, 278, 76, 24}, QStringLiteral("Auto50"), false);
+    SpeedButton1 = MakeButton<QToolButton>(client, {800, 278, 44, 24}, QStringLiteral("X0"));
+    SpeedButton2 = MakeButton<QToolButton>(client, {848, 278, 44, 24}, QStringLiteral("XN"));
+    SpeedButton4 = MakeButton<QToolButton>(client, {896, 278, 44, 24}, QStringLiteral("+"));
+    SpeedButton9 = MakeButton<QToolButton>(client, {944, 278, 44, 24}, QStringLiteral("-"));
+
+    Panel1 = new QFrame(client);
+    Panel1->setGeometry(0, 520, 1002, 40);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Edit2 = new QLineEdit(Panel1);
+    Edit2->setGeometry(8, 7, 150, 26);
+    CONNECT = MakeButton<QPushButton>(Panel1, {164, 7, 84, 26}, QStringLiteral("CONNECT"));
+    SCAN = MakeButton<QPushButton>(Panel1, {252, 7, 70, 26}, QStringLiteral("SCAN"));
+    Memo2 = new MemoBox(Panel1);
+    Memo2->setGeometry(330, 3, 540, 34);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo2->setReadOnly(true);
+    Shape1 = new IndicatorShape(Panel1);
+    Shape1->setGeometry(878, 9, 22, 22);
+    CheckBox3 = MakeCheck(Panel1, {908, 7, 84, 26}, QStringLiteral("auto"), false);
+
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
+    connect(ButtonClear, &QPushButton::clicked, this, [this] { ButtonClearClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { RequestTool(1); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { RequestTool(2); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { RequestTool(3); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] { RequestTool(4); });
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+    connect(ButtonBT, &QPushButton::clicked, this, [this] { ButtonBTClick(); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { Edit1Change(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+
+    fadeTimer.setInterval(10);
+    connect(&fadeTimer, &QTimer::timeout, this, [this] { FadeTimerTick(); });
+    bleAutoConnectTimer.setSingleShot(true);
+    bleAutoConnectTimer.setInterval(1500);
+    connect(&bleAutoConnectTimer, &QTimer::timeout, this, [this] {
+        if (!shuttingDown)
+            BleAutoConnect();
+    });
+    reopenPortTimer.setSingleShot(true);
+    reopenPortTimer.setInterval(700);
+    connect(&reopenPortTimer, &QTimer::timeout, this, [this] {
+        if (!shuttingDown)
+            ReopenLastPort();
+    });
+}
+
+void TForm1::FormCreate() {
+    qApp->installEventFilter(this);
+
+    IniFile ini = Settings();
+    WriteDefaultSettings(ini);
+    if (ini.exists())
+        AddMissingStartupKeys(ini);
+    ApplyStyle(settingsPath);
+    NormalizeFilterSettings();
+    InitFileSettings();
+    EraseMarkerSection(ini);
+    LoadChartSettings();
+    LoadShotFilter();
+    WriteDefaultSettings(ini);
+    meterTiming = LoadMeterTiming(ini);
+
+    setWindowOpacity(1.0 / 255.0);
+    fadeSteps = 2;
+    fadeTimer.start();
+
+    client->setMinimumWidth(800);
+    LoadFileFormat();
+    ShowFileFormat();
+    SetupChart();
+
+    memoUpdating = true;
+    Memo1->clearLines();
+    memoUpdating = false;
+    memoEdited = false;
+    refreshPending = false;
+    ShotSeries.reserve(10000);
+
+    UpdateUnitCaptions();
+    Label1->setText(QStringLiteral("Port COM:"));
+    Label20->clear();
+    ConnectToolButtonHovers();
+    ListComPorts();
+    ClearChartPoints();
+    ResetShotStats();
+
+    baseVelocityFont = Label2->font();
+    baseEnergyFont = Label15->font();
+
+    WriteDefaultSettings(ini);
+    ReadLabelMasks();
+    ShowZeroReadout();
+
+    WriteDefaultSettings(ini);
+    ReadStartupSettings();
+    ApplyBlepSetting();
+    InitLayout();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    SetupBluetooth();
+    reopenPortTimer.start();
+    if (CheckBox3->isChecked())
+        bleAutoConnectTimer.start();
+}
+
+void TForm1::ReadLabelMasks() {
+    IniFile ini = Settings();
+    auto read = [&ini](const QString& key, const QString& defaultMask) {
+        QString value = ini.readString(QStringLiteral("Settings"), key, QString());
+        if (value.isEmpty()) {
+            value = defaultMask;
+            ini.writeString(QStringLiteral("Settings"), key, defaultMask);
+        }
+        return SanitizeMask(value, defaultMask);
+    };
+    maskVi = read(QStringLiteral("LabelVi"), QStringLiteral("0#"));
+    maskVG = read(QStringLiteral("LabelVG"), QStringLiteral("0#"));
+    maskE = read(QStringLiteral("LabelE"), QStringLiteral("00"));
+}
+
+void TForm1::ReadStartupSettings() {
+    const IniFile ini = Settings();
+    const QString s = QStringLiteral("Settings");
+    cnvMode = ini.readInteger(s, QStringLiteral("CNV"), 0) != 0;
+    useKmh = ClampUseKmh(ini.readInteger(s, QStringLiteral("useKmh"), 0));
+    largeUnits = useKmh > 0;
+    const int mu = ini.readInteger(s, QStringLiteral("MU"), 10);
+    CheckBox1->setChecked((mu / 10) % 10 != 0);
+    CheckBox2->setChecked(mu % 10 != 0);
+    if (cnvMode) {
+        LoadWeight();
+    } else {
+        weightEditUpdating = true;
+        Edit1->setText(ini.readString(s, QStringLiteral("Multiplier"), QStringLiteral("1.0")));
+        weightEditUpdating = false;
+        ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), false);
+    }
+    CheckBoxScroll->setChecked(ini.readBool(s, QStringLiteral("CheckBoxScroll"), true));
+    CheckBoxAuto->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto"), false));
+    CheckBoxAuto50->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto50"), false));
+    CheckBox3->setChecked(ini.readBool(s, QStringLiteral("CheckBoxBTAuto"), false));
+    connect(CheckBox4, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
+    const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString());
+    const int found = ComboBox1->findText(comPort, Qt::MatchExactly);
+    if (found >= 0)
+        ComboBox1->setCurrentIndex(found);
+    else if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    UpdateUnitCaptions();
+    UpdateEnergyReadout();
+    UpdateAverageEnergyReadout();
+    appliedMetric = CheckBox1->isChecked();
+    appliedMix = CheckBox2->isChecked();
+    if (startClientWidth < 1 || startClientHeight < 1) {
+        startClientWidth = client->width();
+        startClientHeight = client->height();
+    }
+}
+
+void TForm1::ApplyBlepSetting() {
+    const bool shown = Settings().readInteger(QStringLiteral("BLE"), QStringLiteral("BLEP"), 1) != 0;
+    const QSignalBlocker block(CheckBox4);
+    CheckBox4->setChecked(shown);
+    ShowBlePanel(shown, false);
+}
+
+void TForm1::FadeTimerTick() {
+    if (shuttingDown)
+        return;
+    if (fadeSteps < 1)
+        return;
+    fadeSteps -= 1;
+    setWindowOpacity(fadeSteps == 0 ? 1.0 : 80.0 / 255.0);
+    if (fadeSteps == 0) {
+        fadeTimer.stop();
+        startupDone = true;
+    }
+}
+
+bool TForm1::event(QEvent* e) {
+    if (e->type() == WM_SHOTS_READY) {
+        DrainPendingShots();
+        return true;
+    }
+    if (e->type() == WM_RUN_TOOL) {
+        RunToolMessage(static_cast<RunToolEvent*>(e)->toolId);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TForm1::Queue(std::function<void()> action) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, action = std::move(action)] {
+            if (!shuttingDown)
+                action();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (AppMessage(watched, e))
+        return true;
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool TForm1::AppMessage(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseMove) {
+        ResetIndicatorOnMouseMove();
+        return false;
+    }
+    if (e->type() == QEvent::Enter) {
+        HandleCaptionEnter(watched);
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const bool alt = key->modifiers() & Qt::AltModifier;
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    if (alt && !ctrl && key->key() == Qt::Key_B) {
+        Queue([this] { CycleRange(); });
+        return true;
+    }
+    if (alt && (key->key() == Qt::Key_A || key->key() == Qt::Key_N)) {
+        const bool nand = key->key() == Qt::Key_N;
+        Queue([this, nand, ctrl] { CutToRange(nand, !ctrl); });
+        return true;
+    }
+    if (!ctrl)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F:
+        Queue([this] { FilterMemo(); });
+        return true;
+    case Qt::Key_O:
+        Queue([this] { TogglePowerFactorPlain(); });
+        return true;
+    case Qt::Key_P:
+        Queue([this] { TogglePowerFactorIpsc(); });
+        return true;
+    case Qt::Key_R:
+        if (alt)
+            return false;
+        Queue([this] { RefreshShots(); });
+        return true;
+    case Qt::Key_T:
+        Queue([this] { ToggleFileFormat(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+    if (shuttingDown)
+        return QMainWindow::keyPressEvent(e);
+    FormKeyDown(e);
+    if (!e->isAccepted())
+        QMainWindow::keyPressEvent(e);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (!shuttingDown)
+        FormResize();
+}
+
+void TForm1::Log(const QString& text) {
+    QMetaObject::invokeMethod(
+        this, [this, copy = text] { LogOnUiThread(copy); }, Qt::QueuedConnection);
+}
+
+void TForm1::LogOnUiThread(QString text) {
+    if (shuttingDown)
+        return;
+    while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty())
+        return;
+    Memo1->beginUpdate();
+    Memo1->addLine(text);
+    const int excess = Memo1->lineCount() - kMaxLogLines;
+    if (excess > 0)
+        Memo1->deleteFirstLines(excess);
+    Memo1->scrollToEnd();
+    Memo1->endUpdate();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (!closeDone) {
+        closeDone = true;
+        FormClose();
+    }
+    e->accept();
+}
+
+void TForm1::FormClose() {
+    shuttingDown.store(true);
+    fadeTimer.stop();
+    bleAutoConnectTimer.stop();
+    reopenPortTimer.stop();
+    qApp->removeEventFilter(this);
+    DetachBluetoothEvents();
+    try {
+        QCoreApplication::sendPostedEvents(this);
+    } catch (...) {
+        // Work queued before the close only finds the window closing; nothing of it may stop the close.
+    }
+
+    IniFile ini = Settings();
+    CloseSettings values;
+    values.style = StyleSettingForName(ActiveStyleName());
+    values.multiplier = Edit1->text();
+    values.multiplierGrams = weightGrams;
+    values.comPort = ComboBox1->currentText();
+    values.checkBoxScroll = CheckBoxScroll->isChecked();
+    values.checkBoxAuto = CheckBoxAuto->isChecked();
+    values.checkBoxAuto50 = CheckBoxAuto50->isChecked();
+    values.checkBoxBTAuto = CheckBox3->isChecked();
+    values.blep = CheckBox4->isChecked();
+    values.mu = MuValue(CheckBox1->isChecked(), CheckBox2->isChecked());
+    WriteCloseSettings(ini, values);
+
+    TearDownBluetooth();
+    StopReadThread();
+    CloseSerialPort();
+    windowAlive.store(false);
+}

@@ -1,0 +1,41 @@
+// The window's questions to the user (message boxes, file dialogs, the range-cut confirmation), replaceable in tests.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;           // "CSV (*.csv)|..." style filters are converted by the dialog implementation
+    QString defaultSuffix;    // without the dot
+    QString folder;           // proposed folder
+    QString fileName;         // proposed name
+};
+
+struct RangeCutQuestion {
+    QString caption;          // "A/B"
+    QString text;
+    int width = 0;
+    int height = 0;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+    // The chosen path, or empty when cancelled. No overwrite question.
+    virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // true for OK; closing the dialog cancels.
+    virtual bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) = 0;
+};
+
+// Real dialogs.
+class WidgetPrompts : public Prompts {
+public:
+    void showMessage(QWidget* parent, const QString& text) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
+};

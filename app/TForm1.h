@@ -1,0 +1,349 @@
+// The one window of VELORA: it owns every control and all state; its methods live beside their subsystems.
+#pragma once
+
+#include "app/Prompts.h"
+#include "app/ini_file.h"
+#include "core/shot_stats.h"
+#include "core/units.h"
+#include "links/meter_protocol.h"
+#include "links/pending_queue.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class QFrame;
+class QGridLayout;
+class MemoBox;
+class IndicatorShape;
+class ChartWidget;
+
+// Event types of the window's own messages.
+constexpr QEvent::Type WM_SHOTS_READY = QEvent::Type(0x8065);
+constexpr QEvent::Type WM_RUN_TOOL = QEvent::Type(0x8066);
+
+// WM_RUN_TOOL carries the tool's number.
+class RunToolEvent : public QEvent {
+public:
+    explicit RunToolEvent(int toolId) : QEvent(WM_RUN_TOOL), toolId(toolId) {}
+    int toolId;
+};
+
+// What a test or the program chooses when the window is built.
+struct FormOptions {
+    QString executableDir;                 // empty: the application's folder
+    QString executableBaseName = "velora"; // settings file base name
+    std::shared_ptr<Prompts> prompts;      // empty: real message boxes and dialogs
+    QString serialDeviceDir = "/dev";      // where the serial devices live
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(FormOptions options = {});
+    ~TForm1() override;
+
+    // ---- Application frame (start-up, messages, log, close) ----
+    void FormCreate();
+    void FormClose();
+    void Log(const QString& text); // any thread
+    QString SettingsPath() const { return settingsPath; }
+    IniFile Settings() const { return IniFile(settingsPath); }
+    Prompts& prompts() { return *promptsImpl; }
+    // Runs `action` on the window's thread after the current event, unless closing has begun by then.
+    void Queue(std::function<void()> action);
+
+    // ---- Shot series and statistics ----
+    void AccumulateShot(double v) { ::AccumulateShot(shotStats, v); }
+    void ResetShotStats();
+    void AppendShotValue(double displayValue);
+    void DropOldestShots(qsizetype n);
+    int CountNumericLines() const;
+    void SyncSeriesFromMemo(bool metric);
+    void RebuildFromSeries();
+    void ShowStatsReadout();
+    void ButtonClearClick();
+    void UpdateRangeReadout();
+    void ShowStatLabels(const ShotStats& stats);
+    void ShowZeroStatLabels();
+    void Memo1Change();
+
+    // ---- Units and number formats bound to the controls ----
+    UnitState Units() const;
+    UnitState UnitsFor(bool metric, bool mix) const;
+    double ToDisplayVelocity(double mps) const { return ::ToDisplayVelocity(mps, Units()); }
+    double FromDisplayVelocity(double x) const { return ::FromDisplayVelocity(x, Units()); }
+    double DisplayFactor() const { return VelocityFactor(Units().metric, largeUnits); }
+    double EnergyUnitStep(double joules) const;
+
+    // ---- Read-out panel ----
+    void UpdateUnitCaptions();
+    void UpdateEnergyReadout();
+    void UpdateAverageEnergyReadout();
+    void RefreshEnergyReadouts();
+    QString EnergyZeroText() const;
+    void FitLabelFont(QLabel* label, const QString& text);
+    void FitLabelFont(QLabel* label);
+    bool ParseWeight(bool metric, bool mix, bool save);
+    void ShowWeightInEdit(bool save);
+    void SaveWeight();
+    void LoadWeight();
+    void Edit1Change();
+    void CheckBox1Click();
+    void TogglePowerFactorIpsc();
+    void TogglePowerFactorPlain();
+    void Label16MouseEnter();
+    void Label17MouseEnter();
+    void Label18MouseEnter();
+    void RescaleSourceSnapshot(double ratio);
+    void ShowZeroReadout();
+    double LabelNumber(QLabel* label, bool& ok) const;
+
+    // ---- Shot intake ----
+    // Producer side, any thread: queues the line unless intake is paused; true when it was queued.
+    bool EnqueueMeterLine(const QString& line);
+    // Producer side, any thread: tells the window that lines wait (when the window still takes them).
+    void PostShotsReady();
+    // Bluetooth LE producer: queues and posts while holding the queue's lock.
+    void EnqueueMeterLineAndPost(const QString& line);
+    void DrainPendingShots();
+    void AddShot(const QString& line);
+    void SetIntakePaused(bool paused, bool purgePort);
+    bool IntakePaused() const { return intakePaused.load(); }
+    bool ShuttingDown() const { return shuttingDown.load(); }
+
+    // ---- Serial link ----
+    void ListComPorts();
+    bool OpenSerialPort(bool interactive);
+    void CloseSerialPort();
+    void Button1Click();
+    void StartReadThread();
+    void StopReadThread();
+    bool SelectPortByName(const QString& name);
+    bool ReopenLastPort();
+    void PurgeSerialInput();
+
+    // ---- Bluetooth LE link ----
+    void LoadLastDevice();
+    void ShowBlePanel(bool visible, bool save);
+    void CheckBox4Click();
+    void ButtonBTClick();
+    void BleAutoConnect();
+    void BleDisconnect();
+    void ResetIndicatorOnMouseMove();
+    void SetupBluetooth();
+    void DetachBluetoothEvents();
+    void TearDownBluetooth();
+
+    // ---- Shot files ----
+    void LoadFileFormat();
+    void ShowFileFormat();
+    void ToggleFileFormat();
+    void InitFileSettings();
+    void ButtonSaveClick();
+    void Button2Click();
+    void AutosaveShot(const QString& text);
+    void ResetAutosave(bool clearBase);
+    void NormalizeFilterSettings();
+    void LoadShotFilter();
+    bool LiveFilterRejects(int shotNumber, double v);
+    void FilterMemo();
+
+    // ---- Chart view, range, interaction, tools, image, layout ----
+    void SetupChart();
+    void LoadChartSettings();
+    void AddChartPoint(double x, double y, bool hasPrevious, double previousY);
+    void ClearChartPoints();
+    int ChartPointCount() const;
+    double ChartPointX(int index) const;
+    double ChartPointY(int index) const;
+    void TrimChartPoints();
+    void ShowAllShots();
+    void UpdateShotAxisRange(bool repaint);
+    void UpdateBarWidth(bool repaint);
+    void FitVelocityAxis(double margin);
+    void ApplyVelocityAutoMode();
+    void ResetChartAxes();
+    void SetVelocityAxisAutomatic();
+    void SetShotAxisAutomatic(bool automatic);
+    void ResetChartAxesToDefault();
+    void RepaintChart();
+    bool GetShotAxisRange(double& minimum, double& maximum) const;
+    void SetShotAxisManualRange(double minimum, double maximum);
+    void InvalidateChart();
+    bool ChartAutoRepaint() const;
+    void SetChartAutoRepaint(bool on);
+    void RangeReset();
+    void EnsureMarkers();
+    QString RangeModeText() const;
+    QString MarkerText() const;
+    bool InRange(int index, double x, double y, const std::vector<double>& source) const;
+    void CycleRange();
+    void CutToRange(bool nand, bool cut);
+    void FormKeyDown(QKeyEvent* event);
+    void RequestTool(int toolId);
+    void RunToolMessage(int toolId);
+    void RefreshShots();
+    std::vector<double> SourceValues() const;
+    void ConnectToolButtonHovers();
+    void InitLayout();
+    void FormResize();
+    void SpeedButton8Click();
+
+    // ---- Controls (design names) ----
+    QWidget* client = nullptr;
+    MemoBox* Memo1 = nullptr;
+    MemoBox* Memo2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* ButtonClear = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonBT = nullptr;
+    QPushButton* CONNECT = nullptr;
+    QPushButton* SCAN = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // X0
+    QToolButton* SpeedButton2 = nullptr; // XN
+    QToolButton* SpeedButton3 = nullptr; // R
+    QToolButton* SpeedButton4 = nullptr; // +
+    QToolButton* SpeedButton5 = nullptr; // SYM
+    QToolButton* SpeedButton6 = nullptr; // CMP
+    QToolButton* SpeedButton7 = nullptr; // dV
+    QToolButton* SpeedButton8 = nullptr; // IM
+    QToolButton* SpeedButton9 = nullptr; // -
+    QCheckBox* CheckBox1 = nullptr;      // Units
+    QCheckBox* CheckBox2 = nullptr;      // Mix
+    QCheckBox* CheckBox3 = nullptr;      // Bluetooth LE auto-connect
+    QCheckBox* CheckBox4 = nullptr;      // Ble panel
+    QCheckBox* CheckBoxScroll = nullptr;
+    QCheckBox* CheckBoxAuto = nullptr;
+    QCheckBox* CheckBoxAuto50 = nullptr;
+    QFrame* GridPanel1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    IndicatorShape* Shape1 = nullptr;
+    ChartWidget* Chart1 = nullptr;
+
+    // ---- Application frame state ----
+    int fadeSteps = 2;
+    bool startupDone = false;
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<bool> windowAlive{true};
+    bool closeDone = false;
+    QString settingsPath;
+    QTimer fadeTimer;          // 777
+    QTimer bleAutoConnectTimer; // 778
+    QTimer reopenPortTimer;    // 779
+
+    // ---- Shot series, statistics and the list mirror ----
+    std::vector<double> ShotSeries; // m/s, oldest first
+    ShotStats shotStats;
+    int nextShotNumber = 1;
+    int nextPointX = 1;
+    bool memoUpdating = false;
+    bool memoEdited = false;
+    bool refreshPending = false;
+
+    // ---- Units and read-out ----
+    int useKmh = 0;
+    bool largeUnits = false;
+    double weightGrams = 1.0;
+    bool weightEditUpdating = false;
+    bool cnvMode = false;
+    bool pfMode = false;
+    bool pfPlain = false;
+    bool appliedMetric = true;
+    bool appliedMix = false;
+    QFont baseVelocityFont;
+    QFont baseEnergyFont;
+    QString maskVi = "0#";
+    QString maskVG = "0#";
+    QString maskE = "00";
+    int startClientWidth = 0;
+    int startClientHeight = 0;
+
+    // ---- Intake ----
+    PendingShotQueue pendingShotQueue;
+    std::atomic<bool> intakePaused{false};
+    bool intakeActive = false;
+    bool deferChartRepaint = false;
+    MeterTiming meterTiming;
+    QString bleTextBuffer;
+
+    // ---- Serial link ----
+    QString serialDeviceDir;
+
+    // ---- Chart view and range (shared with the read-out and the tools) ----
+    bool viewNavigated = false;
+    int viewAnchor = 0;
+    int zoomDepth = 0;
+    int barPixelWidth = -1;
+    int chartType = 0;
+    int chartColor = 1;
+    int chartLineWidth = 1;
+    int chartMarkerSize = 5;
+    int chartBarWidth = 35;
+    bool rangeOn = false;
+    int resultKind = 0;
+    bool listLocked = false;
+    QStringList sourceSnapshot;
+
+    // ---- Shot files ----
+    bool txtMode = false;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void FadeTimerTick();
+    bool AppMessage(QObject* watched, QEvent* event);
+    bool HandleCaptionEnter(QObject* watched);
+    void LogOnUiThread(QString text);
+    void ReadStartupSettings();
+    void ReadLabelMasks();
+    void ApplyBlepSetting();
+
+    FormOptions options;
+    std::shared_ptr<Prompts> promptsImpl;
+};

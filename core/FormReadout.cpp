@@ -1,0 +1,428 @@
+// The read-out panel: newest velocity and energy, unit captions and hints, weight entry and the Units/Mix switch.
+#include "app/MemoBox.h"
+#include "app/TForm1.h"
+#include "core/number_format.h"
+#include "core/rtl_format.h"
+#include "app/settings.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr double kMaxWeight = 500000;
+constexpr double kFootPoundsPerJoule = 0.737562149;
+constexpr double kMphPerMetrePerSecond = 2.2369362920544;
+constexpr double kGramsPerGrain = 0.06479891;
+constexpr double kGramsPerPound = 453.59237;
+
+// The caption as the hints compare it: blanks removed, lower case.
+QString CaptionKey(const QLabel* label) {
+    QString key = label->text();
+    key.remove(QLatin1Char(' '));
+    return key.toLower();
+}
+
+} // namespace
+
+UnitState TForm1::Units() const {
+    return UnitsFor(CheckBox1->isChecked(), CheckBox2->isChecked());
+}
+
+UnitState TForm1::UnitsFor(bool metric, bool mix) const {
+    UnitState units;
+    units.metric = metric;
+    units.mix = mix;
+    units.useKmh = useKmh;
+    return units;
+}
+
+double TForm1::EnergyUnitStep(double joules) const {
+    return DisplayEnergy(joules, Units());
+}
+
+double TForm1::LabelNumber(QLabel* label, bool& ok) const {
+    double value = 0;
+    ok = label && ParseNumber(label->text(), value);
+    return value;
+}
+
+void TForm1::UpdateUnitCaptions() {
+    const UnitState units = Units();
+    Label16->setText(VelocityCaption(units));
+    Label17->setText(EnergyCaption(units, pfMode));
+    Label18->setText(WeightCaption(units));
+    if (Label21)
+        Label21->setText(pfMode ? QStringLiteral("PAVG") : QStringLiteral("EAVG"));
+}
+
+QString TForm1::EnergyZeroText() const {
+    if (!pfMode)
+        return FormatFitted(maskE, 0);
+    return pfPlain ? FormatFloat(QStringLiteral("0.0"), 0) : QStringLiteral("0");
+}
+
+void TForm1::UpdateEnergyReadout() {
+    const UnitState units = Units();
+    bool ok = true;
+    const double newest = shotStats.hasLastVelocity ? shotStats.lastVelocity : LabelNumber(Label2, ok);
+
+    if (pfMode) {
+        Label15->setText(ok ? FormatPowerFactor(PowerFactor(newest, units, Edit1->text()), pfPlain)
+                            : EnergyZeroText());
+    } else if (!cnvMode) {
+        double typed = 0;
+        if (!ParseNumber(Edit1->text(), typed))
+            typed = 0;
+        if (typed < 0) {
+            typed = 0;
+            weightEditUpdating = true;
+            Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
+            weightEditUpdating = false;
+        }
+        if (!ok) {
+            Label15->setText(EnergyZeroText());
+        } else {
+            const double mps = newest * DisplayFactor();
+            const double grams = GramsFromDisplayWeight(typed, units);
+            Label15->setText(FormatFitted(maskE, EnergyUnitStep(grams * mps * mps / 2000)));
+        }
+    } else {
+        const bool fromSeries = !ShotSeries.empty();
+        if (!fromSeries && !ok) {
+            Label15->setText(EnergyZeroText());
+        } else {
+            const double mps = fromSeries ? ShotSeries.back() : newest * DisplayFactor();
+            Label15->setText(FormatFitted(maskE, EnergyUnitStep(mps * weightGrams * mps / 2000)));
+        }
+    }
+    FitLabelFont(Label15);
+}
+
+void TForm1::UpdateAverageEnergyReadout() {
+    if (shotStats.count < 1) {
+        Label19->setText(EnergyZeroText());
+        return;
+    }
+    const UnitState units = Units();
+    if (pfMode) {
+        Label19->setText(FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), pfPlain));
+        return;
+    }
+    double joules = 0;
+    if (cnvMode && !ShotSeries.empty()) {
+        double sum = 0;
+        for (double v : ShotSeries)
+            sum += v * v;
+        joules = (sum / static_cast<double>(ShotSeries.size())) * weightGrams / 2000;
+    } else {
+        double typed = 0;
+        if (!ParseNumber(Edit1->text(), typed))
+            typed = 0;
+        const double grams = GramsFromDisplayWeight(typed, units);
+        const double f = DisplayFactor();
+        joules = grams * f * f * (shotStats.sumOfSquares / shotStats.count) / 2000;
+    }
+    Label19->setText(FormatFitted(maskE, EnergyUnitStep(joules)));
+}
+
+void TForm1::RefreshEnergyReadouts() {
+    if (pfMode && (memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size()))
+        SyncSeriesFromMemo(CheckBox1->isChecked());
+    UpdateEnergyReadout();
+    UpdateAverageEnergyReadout();
+    FitLabelFont(Label15);
+}
+
+void TForm1::FitLabelFont(QLabel* label) {
+    if (label)
+        FitLabelFont(label, label->text());
+}
+
+void TForm1::FitLabelFont(QLabel* label, const QString& text) {
+    if (!label)
+        return;
+    double scale = 1;
+    if (startClientWidth >= 1 && startClientHeight >= 1) {
+        scale = std::max(double(client->width()) / startClientWidth, double(client->height()) / startClientHeight);
+        scale = std::min(scale, 2.0);
+        if (scale <= 0)
+            scale = 1;
+    }
+    QFont font = label->font();
+    int size = font.pointSize();
+    if (label == Label2)
+        size = static_cast<int>(std::lround(scale * baseVelocityFont.pointSize()));
+    else if (label == Label15)
+        size = static_cast<int>(std::lround(scale * baseEnergyFont.pointSize()));
+    size = std::max(size, 10);
+
+    const int availableWidth = label->width() < 9 ? 1 : label->width() - 8;
+    const int availableHeight = label->height() < 5 ? 1 : label->height() - 4;
+    for (;;) {
+        font.setPointSize(size);
+        const QFontMetrics metrics(font);
+        const bool fits = metrics.horizontalAdvance(text) <= availableWidth && metrics.height() <= availableHeight;
+        if (fits || size <= 10)
+            break;
+        --size;
+    }
+    label->setFont(font);
+}
+
+bool TForm1::ParseWeight(bool metric, bool mix, bool save) {
+    if (weightEditUpdating)
+        return false;
+    double typed = 0;
+    if (!ParseNumber(Edit1->text(), typed))
+        return false;
+    typed = std::clamp(typed, 0.0, kMaxWeight);
+    weightGrams = GramsFromDisplayWeight(typed, UnitsFor(metric, mix));
+    if (save)
+        SaveWeight();
+    return true;
+}
+
+void TForm1::ShowWeightInEdit(bool save) {
+    weightEditUpdating = true;
+    Edit1->setText(FormatNumberLong(DisplayWeightFromGrams(weightGrams, Units())));
+    weightEditUpdating = false;
+    if (save)
+        SaveWeight();
+}
+
+void TForm1::SaveWeight() {
+    IniFile ini = Settings();
+    ini.writeMany({{QStringLiteral("Settings"), QStringLiteral("Multiplier"), Edit1->text()},
+                   {QStringLiteral("Settings"), QStringLiteral("MultiplierG"), FloatToStrFGeneral(weightGrams)}});
+}
+
+void TForm1::LoadWeight() {
+    const IniFile ini = Settings();
+    double grams = 0;
+    if (ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("MultiplierG"), QString()), grams) &&
+        grams >= 0) {
+        weightGrams = grams;
+    } else {
+        double typed = 1.0;
+        if (!ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("Multiplier"), QStringLiteral("1.0")),
+                         typed))
+            typed = 1.0;
+        weightGrams = GramsFromDisplayWeight(typed, Units());
+    }
+    ShowWeightInEdit(true);
+}
+
+void TForm1::Edit1Change() {
+    if (weightEditUpdating)
+        return;
+    ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
+    RefreshEnergyReadouts();
+    if (rangeOn)
+        UpdateRangeReadout();
+}
+
+void TForm1::CheckBox1Click() {
+    const bool metric = CheckBox1->isChecked();
+    const bool mix = CheckBox2->isChecked();
+    const bool changed = metric != appliedMetric || mix != appliedMix;
+    auto memoOutOfStep = [this] {
+        return memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size();
+    };
+
+    struct RememberedView {
+        double minimum = 0, maximum = 0;
+        bool viewNavigated = false;
+        int viewAnchor = 0, zoomDepth = 0;
+    };
+    std::optional<RememberedView> remembered;
+    if (cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && ChartPointCount() > 0) {
+        RememberedView view{0, 0, viewNavigated, viewAnchor, zoomDepth};
+        if (GetShotAxisRange(view.minimum, view.maximum))
+            remembered = view;
+    }
+    if (changed && memoOutOfStep())
+        SyncSeriesFromMemo(appliedMetric);
+    if (!cnvMode)
+        ParseWeight(appliedMetric, appliedMix, true);
+
+    if (!cnvMode || !changed) {
+        UpdateUnitCaptions();
+        UpdateEnergyReadout();
+        UpdateAverageEnergyReadout();
+    } else {
+        if (memoOutOfStep())
+            SyncSeriesFromMemo(appliedMetric);
+        if (metric != appliedMetric)
+            RescaleSourceSnapshot(VelocityFactor(appliedMetric, largeUnits) / VelocityFactor(metric, largeUnits));
+        UpdateUnitCaptions();
+        ShowWeightInEdit(true);
+        if (memoOutOfStep())
+            SyncSeriesFromMemo(metric);
+        RebuildFromSeries();
+        if (remembered && remembered->minimum < remembered->maximum) {
+            SetShotAxisManualRange(remembered->minimum, remembered->maximum);
+            viewNavigated = remembered->viewNavigated;
+            viewAnchor = remembered->viewAnchor;
+            zoomDepth = remembered->zoomDepth;
+            barPixelWidth = -1;
+            UpdateBarWidth(true);
+            InvalidateChart();
+        }
+    }
+
+    appliedMetric = metric;
+    appliedMix = mix;
+    RefreshEnergyReadouts();
+    if (rangeOn)
+        UpdateRangeReadout();
+    Settings().writeInteger(QStringLiteral("Settings"), QStringLiteral("MU"), MuValue(metric, mix));
+}
+
+void TForm1::TogglePowerFactorIpsc() {
+    pfMode = pfMode ? pfPlain : true;
+    pfPlain = false;
+    UpdateUnitCaptions();
+    RefreshEnergyReadouts();
+    Label20->clear();
+}
+
+void TForm1::TogglePowerFactorPlain() {
+    const bool plain = pfMode ? !pfPlain : true;
+    pfMode = pfPlain = plain;
+    UpdateUnitCaptions();
+    RefreshEnergyReadouts();
+    Label20->clear();
+}
+
+void TForm1::Label16MouseEnter() {
+    const QString caption = CaptionKey(Label16);
+    double mps = 0;
+    if (cnvMode && !ShotSeries.empty()) {
+        mps = ShotSeries.back();
+    } else {
+        bool ok = true;
+        const double x = shotStats.hasLastVelocity ? shotStats.lastVelocity : LabelNumber(Label2, ok);
+        if (!ok)
+            return;
+        if (caption == QLatin1String("m/s"))
+            mps = x;
+        else if (caption == QLatin1String("ft/s"))
+            mps = x * 0.3048;
+        else if (caption == QLatin1String("kmh"))
+            mps = x / 3.6;
+        else if (caption == QLatin1String("mph"))
+            mps = x / kMphPerMetrePerSecond;
+        else
+            return;
+    }
+    if (caption == QLatin1String("m/s"))
+        Label16->setToolTip(HintText(mps / 0.3048, 3, QStringLiteral("ft/s")));
+    else if (caption == QLatin1String("ft/s"))
+        Label16->setToolTip(HintText(mps, 3, QStringLiteral("m/s")));
+    else if (caption == QLatin1String("kmh"))
+        Label16->setToolTip(HintText(mps * kMphPerMetrePerSecond, 3, QStringLiteral("mph")));
+    else if (caption == QLatin1String("mph"))
+        Label16->setToolTip(HintText(mps * 3.6, 3, QStringLiteral("kmh")));
+}
+
+void TForm1::Label17MouseEnter() {
+    if (pfMode) {
+        Label17->setToolTip(pfPlain ? QStringLiteral("Power Factor") : QStringLiteral("Power Factor IPSC"));
+        return;
+    }
+    const QString caption = CaptionKey(Label17);
+    double joules = 0;
+    if (cnvMode && !ShotSeries.empty()) {
+        const double v = ShotSeries.back();
+        joules = v * (v * weightGrams) / 2000;
+    } else {
+        bool ok = true;
+        const double shown = LabelNumber(Label15, ok);
+        if (!ok)
+            return;
+        if (caption == QLatin1String("j"))
+            joules = shown;
+        else if (caption == QLatin1String("kj"))
+            joules = shown * 1000;
+        else
+            joules = shown / kFootPoundsPerJoule;
+    }
+    if (caption == QLatin1String("j") || caption == QLatin1String("kj"))
+        Label17->setToolTip(HintText(joules * kFootPoundsPerJoule, 3, QStringLiteral("ft-lb")));
+    else if (useKmh == 2)
+        Label17->setToolTip(HintText(joules / 1000, 3, QStringLiteral("kJ")));
+    else
+        Label17->setToolTip(HintText(joules, 3, QStringLiteral("J")));
+}
+
+void TForm1::Label18MouseEnter() {
+    const QString caption = CaptionKey(Label18);
+    double grams = weightGrams;
+    if (!cnvMode) {
+        double typed = 0;
+        if (!ParseNumber(Edit1->text(), typed)) {
+            Label18->setToolTip(QStringLiteral("Edit1 nie zawiera poprawnej liczby."));
+            return;
+        }
+        if (caption == QLatin1String("g"))
+            grams = typed;
+        else if (caption == QLatin1String("gr"))
+            grams = typed * kGramsPerGrain;
+        else if (caption == QLatin1String("kg"))
+            grams = typed * 1000;
+        else if (caption == QLatin1String("lb"))
+            grams = typed * kGramsPerPound;
+        else
+            return;
+    }
+    if (caption == QLatin1String("g"))
+        Label18->setToolTip(HintText(grams / kGramsPerGrain, 6, QStringLiteral("gr")));
+    else if (caption == QLatin1String("gr"))
+        Label18->setToolTip(HintText(grams, 6, QStringLiteral("g")));
+    else if (caption == QLatin1String("kg"))
+        Label18->setToolTip(HintText(grams / kGramsPerPound, 6, QStringLiteral("lb")));
+    else if (caption == QLatin1String("lb"))
+        Label18->setToolTip(HintText(grams / 1000, 6, QStringLiteral("kg")));
+}
+
+bool TForm1::HandleCaptionEnter(QObject* watched) {
+    if (watched == Label16)
+        Label16MouseEnter();
+    else if (watched == Label17)
+        Label17MouseEnter();
+    else if (watched == Label18)
+        Label18MouseEnter();
+    else
+        return false;
+    return true;
+}
+
+void TForm1::RescaleSourceSnapshot(double ratio) {
+    if (ratio == 1)
+        return;
+    QStringList rescaled;
+    double value = 0;
+    for (const QString& text : sourceSnapshot) {
+        if (ParseNumberLenient(text, value))
+            rescaled.append(FormatShotLine(value * ratio));
+    }
+    sourceSnapshot = rescaled;
+}
+
+void TForm1::ShowZeroReadout() {
+    shotStats.lastVelocity = 0;
+    shotStats.hasLastVelocity = false;
+    Label2->setText(FormatWithMask(maskVi, 0, true));
+    ShowZeroStatLabels();
+    Label15->setText(FormatFitted(maskE, 0));
+    Label19->setText(FormatFitted(maskE, 0));
+    Edit1->setAlignment(Qt::AlignCenter);
+    FitLabelFont(Label2);
+    FitLabelFont(Label15);
+}

@@ -1,0 +1,261 @@
+// The shot series, its mirror in the shot list, the running statistics and their read-out.
+#include "app/MemoBox.h"
+#include "app/TForm1.h"
+#include "core/number_format.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace {
+constexpr std::size_t kKeptShots = 10000;
+constexpr std::size_t kCutThreshold = 10100;
+} // namespace
+
+void TForm1::ResetShotStats() {
+    ResetAccumulated(shotStats);
+    nextPointX = 1;
+}
+
+void TForm1::AppendShotValue(double displayValue) {
+    ShotSeries.push_back(FromDisplayVelocity(displayValue));
+    if (ShotSeries.size() > kCutThreshold)
+        ShotSeries.erase(ShotSeries.begin(), ShotSeries.end() - kKeptShots);
+}
+
+void TForm1::DropOldestShots(qsizetype n) {
+    if (n <= 0 || ShotSeries.empty())
+        return;
+    if (static_cast<std::size_t>(n) >= ShotSeries.size()) {
+        ShotSeries.clear();
+        return;
+    }
+    ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + n);
+}
+
+int TForm1::CountNumericLines() const {
+    int count = 0;
+    double value = 0;
+    for (const QString& line : Memo1->lines()) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
+            ++count;
+    }
+    return count;
+}
+
+void TForm1::SyncSeriesFromMemo(bool metric) {
+    ShotSeries.clear();
+    ShotSeries.reserve(kKeptShots);
+    const double factor = VelocityFactor(metric, largeUnits);
+    double value = 0;
+    for (const QString& line : Memo1->lines()) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
+            ShotSeries.push_back(value * factor);
+    }
+    memoEdited = false;
+}
+
+void TForm1::ShowZeroStatLabels() {
+    const QString zero = FormatFitted(maskVG, 0);
+    for (QLabel* label : {Label3, Label4, Label5, Label6, Label7})
+        label->setText(zero);
+    Label8->setText(QStringLiteral("0"));
+}
+
+void TForm1::ShowStatLabels(const ShotStats& stats) {
+    Label3->setText(FormatFitted(maskVG, stats.mean));
+    Label4->setText(FormatFitted(maskVG, stats.maximum));
+    Label5->setText(FormatFitted(maskVG, stats.minimum));
+    Label6->setText(FormatFitted(maskVG, stats.spread()));
+    Label7->setText(FormatFitted(maskVG, stats.deviation()));
+    Label8->setText(FormatCount(stats.count));
+}
+
+void TForm1::RebuildFromSeries() {
+    const std::vector<double> copy = ShotSeries;
+
+    memoUpdating = true;
+    Memo1->beginUpdate();
+    try {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(copy.size()));
+        for (double value : copy)
+            lines.append(FormatShotLine(ToDisplayVelocity(value)));
+        Memo1->setLines(lines);
+    } catch (...) {
+        Memo1->endUpdate();
+        memoUpdating = false;
+        throw;
+    }
+    Memo1->endUpdate();
+    memoUpdating = false;
+    memoEdited = false;
+    refreshPending = false;
+
+    ResetShotStats();
+    ClearChartPoints();
+    nextShotNumber = 1;
+    shotStats.lastVelocity = 0;
+    shotStats.hasLastVelocity = false;
+
+    Label2->setText(FormatWithMask(maskVi, 0, true));
+    Label15->setText(FormatFitted(maskE, 0));
+    ShowZeroStatLabels();
+    Label19->setText(FormatFitted(maskE, 0));
+    SetVelocityAxisAutomatic();
+
+    bool hasPrevious = false;
+    double previousY = 0;
+    for (double value : copy) {
+        const double v = ToDisplayVelocity(value);
+        AddChartPoint(nextPointX, v, hasPrevious, previousY);
+        hasPrevious = true;
+        previousY = v;
+        nextPointX += 1;
+        AccumulateShot(v);
+        shotStats.sumOfSquares += v * v;
+    }
+    nextShotNumber = static_cast<int>(copy.size()) + 1;
+
+    if (!copy.empty()) {
+        shotStats.lastVelocity = ToDisplayVelocity(copy.back());
+        shotStats.hasLastVelocity = true;
+        Label2->setText(FormatWithMask(maskVi, shotStats.lastVelocity, false));
+        ShowStatLabels(shotStats);
+    }
+    FitLabelFont(Label2);
+    UpdateEnergyReadout();
+    UpdateAverageEnergyReadout();
+
+    viewNavigated = false;
+    viewAnchor = 0;
+    zoomDepth = 0;
+    UpdateShotAxisRange(false);
+    UpdateBarWidth(true);
+    if (CheckBoxAuto->isChecked())
+        FitVelocityAxis(0.05);
+    else if (CheckBoxAuto50->isChecked())
+        FitVelocityAxis(0.5);
+    ResetChartAxes();
+    RepaintChart();
+}
+
+void TForm1::ShowStatsReadout() {
+    if (shotStats.count < 1) {
+        ShowZeroStatLabels();
+        Label19->setText(EnergyZeroText());
+        UpdateEnergyReadout();
+        return;
+    }
+    ShowStatLabels(shotStats);
+    UpdateEnergyReadout();
+    UpdateAverageEnergyReadout();
+}
+
+void TForm1::ButtonClearClick() {
+    memoUpdating = true;
+    Memo1->clearLines();
+    memoUpdating = false;
+    ShotSeries.clear();
+    memoEdited = false;
+    refreshPending = false;
+
+    ResetShotStats();
+    ClearChartPoints();
+    nextShotNumber = 1;
+
+    ResetAutosave(true);
+    sourceSnapshot.clear();
+    listLocked = false;
+    SetIntakePaused(false, false);
+    resultKind = 0;
+    zoomDepth = 0;
+    viewAnchor = 0;
+    RangeReset();
+    RepaintChart();
+    Label20->clear();
+
+    ResetChartAxesToDefault();
+    barPixelWidth = -1;
+    UpdateBarWidth(true);
+
+    shotStats.lastVelocity = 0;
+    shotStats.hasLastVelocity = false;
+    Label2->setText(FormatWithMask(maskVi, 0, true));
+    Label15->setText(FormatFitted(maskE, 0));
+    FitLabelFont(Label2);
+    FitLabelFont(Label15);
+    ShowZeroStatLabels();
+    Label19->setText(FormatFitted(maskE, 0));
+
+    FormResize();
+    RepaintChart();
+}
+
+void TForm1::UpdateRangeReadout() {
+    if (!rangeOn) {
+        ShowStatsReadout();
+        return;
+    }
+    EnsureMarkers();
+    const int points = ChartPointCount();
+    if (!Chart1 || points == 0) {
+        ShowStatsReadout();
+        Label20->setText(QStringLiteral("RANGE: no data  ") + MarkerText());
+        return;
+    }
+
+    const std::vector<double> source = SourceValues();
+    const bool seriesMatches = resultKind == 0 && static_cast<std::size_t>(points) == ShotSeries.size();
+    ShotStats range;
+    double sumY2 = 0;
+    double sumStored2 = 0;
+    int stored = 0;
+    for (int i = 0; i < points; ++i) {
+        const double x = ChartPointX(i);
+        const double y = ChartPointY(i);
+        if (!InRange(i, x, y, source))
+            continue;
+        ::AccumulateShot(range, y);
+        sumY2 += y * y;
+        if (seriesMatches) {
+            sumStored2 += ShotSeries[i] * ShotSeries[i];
+            ++stored;
+        }
+    }
+
+    if (range.count == 0) {
+        ShowZeroStatLabels();
+        Label19->setText(EnergyZeroText());
+        Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") + MarkerText());
+        RepaintChart();
+        return;
+    }
+    ShowStatLabels(range);
+
+    const UnitState units = Units();
+    if (pfMode) {
+        Label19->setText(FormatPowerFactorAverage(PowerFactor(range.mean, units, Edit1->text()), pfPlain));
+    } else if (stored >= 1 && cnvMode) {
+        Label19->setText(FormatFitted(maskE, EnergyUnitStep((sumStored2 / stored) * weightGrams / 2000)));
+    } else {
+        double typed = 0;
+        if (!ParseNumber(Edit1->text(), typed))
+            typed = 0;
+        const double grams = GramsFromDisplayWeight(typed, units);
+        const double f = DisplayFactor();
+        Label19->setText(FormatFitted(maskE, EnergyUnitStep(grams * f * f * (sumY2 / range.count) / 2000)));
+    }
+    Label20->setText(QStringLiteral("RANGE: ") + QString::number(range.count) + QLatin1Char('/') +
+                     QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +
+                     MarkerText());
+    RepaintChart();
+}
+
+void TForm1::Memo1Change() {
+    if (memoUpdating)
+        return;
+    memoEdited = true;
+    refreshPending = true;
+}

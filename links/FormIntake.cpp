@@ -1,0 +1,153 @@
+// Shot intake: the hand-off from the link threads, the drain on the window's thread and the add sequence of a shot.
+#include "app/MemoBox.h"
+#include "app/TForm1.h"
+#include "core/number_format.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+constexpr std::size_t kKeptShots = 10000;
+constexpr std::size_t kCutThreshold = 10100;
+constexpr int kKeptLines = 10000;
+constexpr int kLineCutThreshold = 10100;
+} // namespace
+
+bool TForm1::EnqueueMeterLine(const QString& line) {
+    if (intakePaused.load())
+        return false;
+    pendingShotQueue.push(line);
+    return true;
+}
+
+void TForm1::PostShotsReady() {
+    if (windowAlive.load() && !shuttingDown.load())
+        QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
+}
+
+void TForm1::EnqueueMeterLineAndPost(const QString& line) {
+    if (intakePaused.load())
+        return;
+    pendingShotQueue.push(line, [this] {
+        if (windowAlive.load())
+            QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
+    });
+}
+
+void TForm1::DrainPendingShots() {
+    if (shuttingDown.load())
+        return;
+    std::deque<QString> lines = pendingShotQueue.takeAll();
+    if (lines.empty() || intakePaused.load())
+        return;
+
+    const bool burst = lines.size() > 1;
+    const bool autoRepaint = ChartAutoRepaint();
+    const bool deferred = deferChartRepaint;
+    if (burst) {
+        deferChartRepaint = true;
+        SetChartAutoRepaint(false);
+    }
+    intakeActive = true;
+    // The flags come back even when a shot throws; the rest of the burst is then lost, as the caller is told.
+    struct Restore {
+        TForm1* form;
+        bool burst, autoRepaint, deferred;
+        ~Restore() {
+            form->intakeActive = false;
+            if (!burst)
+                return;
+            form->deferChartRepaint = deferred;
+            form->SetChartAutoRepaint(autoRepaint);
+            form->InvalidateChart();
+            form->RepaintChart();
+        }
+    } restore{this, burst, autoRepaint, deferred};
+
+    for (const QString& line : lines)
+        AddShot(line);
+}
+
+void TForm1::AddShot(const QString& line) {
+    if (refreshPending) {
+        RefreshShots();
+        refreshPending = false;
+        memoEdited = false;
+    }
+
+    const std::optional<double> value = MeterLineValue(line, meterTiming, DisplayFactor());
+    if (!value)
+        return;
+    const double v = *value;
+    const int shotNumber = nextShotNumber++;
+    if (LiveFilterRejects(shotNumber, v))
+        return;
+
+    if (memoEdited)
+        SyncSeriesFromMemo(CheckBox1->isChecked());
+
+    ShotSeries.push_back(v * DisplayFactor());
+    qsizetype droppedBySeries = 0;
+    if (ShotSeries.size() > kCutThreshold) {
+        droppedBySeries = static_cast<qsizetype>(ShotSeries.size() - kKeptShots);
+        ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + droppedBySeries);
+    }
+
+    const QString text = FormatShotLine(v);
+    memoUpdating = true;
+    Memo1->addLine(text);
+    if (Memo1->lineCount() > kLineCutThreshold) {
+        const int removed = Memo1->lineCount() - kKeptLines;
+        Memo1->beginUpdate();
+        Memo1->deleteFirstLines(removed);
+        Memo1->endUpdate();
+        DropOldestShots(removed - droppedBySeries);
+    }
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    memoUpdating = false;
+    memoEdited = false;
+    refreshPending = false;
+
+    AutosaveShot(text);
+
+    shotStats.lastVelocity = v;
+    shotStats.hasLastVelocity = true;
+    Label2->setText(FormatWithMask(maskVi, v, false));
+    FitLabelFont(Label2);
+
+    const bool follow = CheckBoxScroll->isChecked();
+    const int points = ChartPointCount();
+    AddChartPoint(nextPointX, v, points > 0, points > 0 ? ChartPointY(points - 1) : 0);
+    nextPointX += 1;
+    TrimChartPoints();
+
+    viewNavigated = false;
+    zoomDepth = 0;
+    viewAnchor = follow ? 2 : 0;
+    SetShotAxisAutomatic(true);
+    if (follow)
+        UpdateShotAxisRange(false);
+    else
+        ShowAllShots();
+    ApplyVelocityAutoMode();
+    UpdateBarWidth(true);
+
+    AccumulateShot(v);
+    UpdateEnergyReadout();
+    shotStats.sumOfSquares += v * v;
+    UpdateAverageEnergyReadout();
+    ShowStatLabels(shotStats);
+
+    if (rangeOn)
+        UpdateRangeReadout();
+}
+
+void TForm1::SetIntakePaused(bool paused, bool purgePort) {
+    intakePaused.store(paused);
+    pendingShotQueue.clear();
+    bleTextBuffer.clear();
+    if (purgePort)
+        PurgeSerialInput();
+}
