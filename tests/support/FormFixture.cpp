@@ -1,0 +1,37 @@
+#include "FormFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+FormFixture::FormFixture(const std::function<void(const QString& dir)>& prepare)
+    : scripted(std::make_shared<ScriptedPrompts>()) {
+    if (prepare)
+        prepare(folder.path());
+    FormOptions options;
+    options.executableDir = folder.path();
+    options.prompts = scripted;
+    options.serialDeviceDir = folder.filePath(QStringLiteral("dev"));
+    window = std::make_unique<TForm1>(options);
+}
+
+FormFixture::~FormFixture() {
+    window.reset();
+    QCoreApplication::sendPostedEvents();
+}
+
+void FormFixture::feed(const QStringList& lines) {
+    for (const QString& line : lines)
+        window->EnqueueMeterLine(line);
+    window->PostShotsReady();
+    QCoreApplication::sendPostedEvents(window.get());
+}
+
+void FormFixture::close() {
+    window->close();
+}
+
+void WriteIni(const QString& path, const QString& text) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}

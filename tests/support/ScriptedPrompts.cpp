@@ -1,0 +1,30 @@
+#include "ScriptedPrompts.h"
+
+namespace {
+template <typename T> T TakeOr(std::deque<T>& answers, T fallback) {
+    if (answers.empty())
+        return fallback;
+    T answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+} // namespace
+
+void ScriptedPrompts::showMessage(QWidget*, const QString& text) {
+    messages.append(text);
+}
+
+QString ScriptedPrompts::saveFileName(QWidget*, const FileDialogRequest& request) {
+    saveRequests.append(request);
+    return TakeOr(saveAnswers, QString());
+}
+
+QString ScriptedPrompts::openFileName(QWidget*, const FileDialogRequest& request) {
+    openRequests.append(request);
+    return TakeOr(openAnswers, QString());
+}
+
+bool ScriptedPrompts::confirmRangeCut(QWidget*, const RangeCutQuestion& question) {
+    confirmQuestions.append(question);
+    return TakeOr(confirmAnswers, false);
+}

@@ -1,0 +1,25 @@
+// A Prompts stand-in that records every question and answers from a script, so tests never open a modal loop.
+#pragma once
+
+#include "app/Prompts.h"
+
+#include <QStringList>
+#include <deque>
+
+class ScriptedPrompts : public Prompts {
+public:
+    void showMessage(QWidget* parent, const QString& text) override;
+    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
+    bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
+
+    // Answers are taken in order; an empty script answers "cancel".
+    std::deque<QString> saveAnswers;
+    std::deque<QString> openAnswers;
+    std::deque<bool> confirmAnswers;
+
+    QStringList messages;
+    QList<FileDialogRequest> saveRequests;
+    QList<FileDialogRequest> openRequests;
+    QList<RangeCutQuestion> confirmQuestions;
+};
