@@ -1,0 +1,144 @@
+#include "files/autosave.h"
+
+#include "core/number_format.h"
+#include "core/rtl_format.h"
+#include "core/shot_stats.h"
+#include "files/text_trim.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QString kAutosave = QStringLiteral("AUTOSAVE");
+constexpr int kMaximumInterval = 100000;
+
+QList<double> NumbersOf(const QStringList& texts) {
+    QList<double> values;
+    for (const QString& text : texts) {
+        double v = 0;
+        if (ParseNumberLenient(text, v))
+            values.append(v);
+    }
+    return values;
+}
+
+// Column 9: the power factor of the mean, or the energy of the mean square.
+QString AverageColumn(const ShotStats& stats, const ShotFileView& view, double grams) {
+    if (view.pfMode)
+        return PowerFactorText(stats.mean, view);
+    const double f = VelocityFactor(view.units.metric, view.units.largeUnits());
+    const double joules = f * f * (stats.sumOfSquares / stats.count) * grams / 2000.0;
+    return FormatFloat(QStringLiteral("0.00"), DisplayEnergy(joules, view.units));
+}
+
+CsvStatistics AutosaveStatistics(const ShotStats& stats, const ShotFileView& view, double grams) {
+    const QString mask = QStringLiteral("0.0");
+    return {FormatFloat(mask, stats.mean),        FormatFloat(mask, stats.maximum),
+            FormatFloat(mask, stats.minimum),     FormatFloat(mask, stats.maximum - stats.minimum),
+            FormatFloat(mask, stats.deviation()), AverageColumn(stats, view, grams)};
+}
+
+} // namespace
+
+int ReadAutosaveInterval(const IniFile& ini) {
+    for (const QString& section :
+         {kAutosave, QStringLiteral("AUTOSHOT"), QStringLiteral("TXTCSV"), QStringLiteral("Settings")}) {
+        if (!ini.keyExists(section, QStringLiteral("AUT")))
+            continue;
+        const int interval = ini.readInteger(section, QStringLiteral("AUT"), 0);
+        return std::clamp(interval, 0, kMaximumInterval);
+    }
+    return 0;
+}
+
+QStringList AutosaveTxtLines(const QStringList& texts) {
+    QStringList lines;
+    for (double v : NumbersOf(texts))
+        lines.append(FormatShotLine(v));
+    return lines;
+}
+
+QStringList AutosaveCsvLines(const QStringList& texts, const ShotFileView& view) {
+    QStringList lines = CsvHeaderLines(view);
+    const QList<double> values = NumbersOf(texts);
+    if (values.isEmpty())
+        return lines;
+
+    ShotStats stats;
+    for (double v : values) {
+        AccumulateShot(stats, v);
+        stats.sumOfSquares += v * v;
+    }
+    CsvRowContext context;
+    context.view = view;
+    context.grams = WeightInGrams(view.weightText, view.units);
+    context.firstRowColumns = FirstRowColumns(AutosaveStatistics(stats, view, context.grams), view.weightText,
+                                              values.size(), view.units.metric);
+    context.padLaterRows = false;
+
+    int k = 1;
+    for (double v : values) {
+        AppendCsvRow(k, QString::number(k), v, -1, context, lines);
+        ++k;
+    }
+    return lines;
+}
+
+bool WriteAutosaveFile(const QStringList& texts, const QString& path, bool txtMode, const ShotFileView& view,
+                       QString& error) {
+    error.clear();
+    if (texts.isEmpty())
+        return true;
+    const QStringList lines = txtMode ? AutosaveTxtLines(texts) : AutosaveCsvLines(texts, view);
+    return WriteWholeFile(path, ShotFileBytes(lines), error);
+}
+
+std::optional<AutosaveBatch> QueueAutosaveText(AutosaveQueue& queue, const QString& text, int interval,
+                                               bool numbered) {
+    if (interval < 1)
+        return std::nullopt;
+    const QString trimmed = TrimText(text);
+    double v = 0;
+    if (trimmed.isEmpty() || !ParseNumberLenient(trimmed, v))
+        return std::nullopt;
+    queue.pending.append(trimmed);
+    if (numbered) {
+        if (queue.pending.size() < interval)
+            return std::nullopt;
+        return AutosaveBatch{queue.pending.first(interval), true};
+    }
+    if (queue.pending.size() % interval != 0)
+        return std::nullopt;
+    return AutosaveBatch{queue.base + queue.pending, false};
+}
+
+void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch) {
+    if (batch.numbered)
+        queue.pending.remove(0, std::min(batch.texts.size(), queue.pending.size()));
+}
+
+QString AutosaveStatusText(const QString& path) {
+    return QStringLiteral("AUTO SAVE: ") + QFileInfo(path).fileName();
+}
+
+QString AutosaveErrorText() {
+    return QStringLiteral("AUTO SAVE: error");
+}
+
+QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
+                          const FileLocations& locations, bool txtMode, const ShotFileView& view) {
+    const int interval = ReadAutosaveInterval(ini);
+    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, kAutosave));
+    if (!batch)
+        return QString();
+    const QString path =
+        BuildOutputPath(ini, kAutosave, ShotFileExtension(txtMode), QString(), locations).path;
+    QString error;
+    if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error))
+        return AutosaveErrorText();
+    if (batch->numbered)
+        AdvanceIndex(ini, kAutosave);
+    CompleteAutosaveBatch(queue, *batch);
+    return AutosaveStatusText(path);
+}

@@ -1,0 +1,50 @@
+// Autosave of live shots: the interval setting, the numbered or single-file decision and the autosave file
+// content.
+#pragma once
+
+#include "app/ini_file.h"
+#include "files/naming.h"
+#include "files/shot_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// [AUTOSAVE] AUT, else the older places [AUTOSHOT], [TXTCSV], [Settings]; 0 (off) .. 100000.
+int ReadAutosaveInterval(const IniFile& ini);
+
+// The TXT lines of an autosave file: FormatShotLine of every text that holds a number.
+QStringList AutosaveTxtLines(const QStringList& texts);
+// The CSV lines of an autosave file, with the statistics computed over the texts that hold a number.
+QStringList AutosaveCsvLines(const QStringList& texts, const ShotFileView& view);
+// Writes the TXT or CSV autosave file of the texts to path; an empty list writes nothing and succeeds.
+bool WriteAutosaveFile(const QStringList& texts, const QString& path, bool txtMode, const ShotFileView& view,
+                       QString& error);
+
+// The shot texts that autosave keeps between shots.
+struct AutosaveQueue {
+    QStringList pending; // numbered: not yet written; single file: every live shot since the last reset
+    QStringList base;    // written ahead of pending in single-file mode (the texts of the last LOAD)
+};
+
+// A file that is due after a shot.
+struct AutosaveBatch {
+    QStringList texts;
+    bool numbered = false;
+};
+
+// Appends the trimmed text when it holds a number and tells which texts to write now, if any: numbered mode
+// the first `interval` pending texts once that many wait; single-file mode base + pending at every multiple.
+std::optional<AutosaveBatch> QueueAutosaveText(AutosaveQueue& queue, const QString& text, int interval,
+                                               bool numbered);
+// After a numbered batch was written: drops its texts from the front of pending.
+void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch);
+
+// "AUTO SAVE: " + the file name without its folder, and "AUTO SAVE: error".
+QString AutosaveStatusText(const QString& path);
+QString AutosaveErrorText();
+
+// One live shot through autosave: reads the interval and the mode, writes the file that is due (advancing the
+// INDEX after a numbered one). Returns the status text, or an empty text when nothing was due.
+QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
+                          const FileLocations& locations, bool txtMode, const ShotFileView& view);

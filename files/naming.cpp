@@ -1,0 +1,242 @@
+#include "files/naming.h"
+
+#include "files/text_trim.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFolderKey = QStringLiteral("Folder");
+const QString kFileNameKey = QStringLiteral("FileName");
+const QString kIndexKey = QStringLiteral("INDEX");
+const QString kDefaultIndex = QStringLiteral("001");
+const QString kMissing = QStringLiteral("__MISSING__");
+const QString kAutosave = QStringLiteral("AUTOSAVE");
+const QString kAut = QStringLiteral("AUT");
+
+bool IsSeparator(QChar c) {
+    return c == u'_' || c == u'-';
+}
+
+bool IsForbiddenInName(QChar c) {
+    static const QString forbidden = QStringLiteral("\"*/:<>?\\|");
+    return c.unicode() < 0x20 || forbidden.contains(c);
+}
+
+QString ReplaceForbidden(const QString& name) {
+    QString result = name;
+    for (QChar& c : result) {
+        if (IsForbiddenInName(c))
+            c = u'_';
+    }
+    return result;
+}
+
+// Steps 1 to 3 of the cleaning; may return an empty text.
+QString CleanNameOnly(const QString& name) {
+    QString result = TrimText(ReplaceForbidden(name));
+    while (!result.isEmpty() && (result.back() == u'.' || result.back() == u' '))
+        result.chop(1);
+    return result;
+}
+
+// A missing INDEX gets its default whenever the pattern needs one.
+void RepairSection(IniFile& ini, const QString& section) {
+    if (ini.readString(section, kFolderKey, kMissing) == kMissing) {
+        ini.writeMany({{section, kFolderKey, DefaultFolderFor(section)},
+                       {section, kFileNameKey, DefaultPatternFor(section)},
+                       {section, kIndexKey, kDefaultIndex}});
+        return;
+    }
+    if (!TrimText(ini.readString(section, kFileNameKey, QString())).isEmpty())
+        return;
+    ini.writeString(section, kFileNameKey, DefaultPatternFor(section));
+    if (!ini.keyExists(section, kIndexKey))
+        ini.writeString(section, kIndexKey, kDefaultIndex);
+}
+
+// Older program versions kept the interval elsewhere; the first place that has it moves into [AUTOSAVE].
+void MigrateAutosaveInterval(IniFile& ini) {
+    if (ini.keyExists(kAutosave, kAut))
+        return;
+    int interval = 0;
+    for (const QString& section :
+         {QStringLiteral("AUTOSHOT"), QStringLiteral("TXTCSV"), QStringLiteral("Settings")}) {
+        if (ini.keyExists(section, kAut)) {
+            interval = ini.readInteger(section, kAut, 0);
+            break;
+        }
+    }
+    ini.writeInteger(kAutosave, kAut, interval);
+}
+
+void RepairAutosaveSection(IniFile& ini, const FileLocations& locations) {
+    MigrateAutosaveInterval(ini);
+    if (!ini.keyExists(kAutosave, kFolderKey))
+        ini.writeString(kAutosave, kFolderKey, DefaultFolderFor(kAutosave));
+    if (TrimText(ini.readString(kAutosave, kFileNameKey, QString())).isEmpty()) {
+        ini.writeString(kAutosave, kFileNameKey, DefaultPatternFor(kAutosave));
+        if (!ini.keyExists(kAutosave, kIndexKey))
+            ini.writeString(kAutosave, kIndexKey, kDefaultIndex);
+    }
+    if (ini.readInteger(kAutosave, kAut, 0) > 0)
+        EnsureFolder(
+            ResolveFolder(ini.readString(kAutosave, kFolderKey, DefaultFolderFor(kAutosave)), locations));
+}
+
+QString FolderSetting(IniFile& ini, const QString& section) {
+    QString folder = TrimText(ini.readString(section, kFolderKey, QString()));
+    if (!folder.isEmpty())
+        return folder;
+    folder = DefaultFolderFor(section);
+    ini.writeString(section, kFolderKey, folder);
+    return folder;
+}
+
+QString PatternSetting(IniFile& ini, const QString& section) {
+    QString pattern = TrimText(ini.readString(section, kFileNameKey, QString()));
+    if (!pattern.isEmpty())
+        return pattern;
+    pattern = DefaultPatternFor(section);
+    ini.writeString(section, kFileNameKey, pattern);
+    if (pattern.contains(u'$') && !ini.keyExists(section, kIndexKey))
+        ini.writeString(section, kIndexKey, kDefaultIndex);
+    return pattern;
+}
+
+// The configured folder, else the section's default folder, else Documents.
+QString OutputFolder(const QString& folder, const QString& section, const FileLocations& locations) {
+    for (const QString& candidate : {folder, DefaultFolderFor(section)}) {
+        const QString dir = ResolveFolder(candidate, locations);
+        if (!dir.isEmpty() && EnsureFolder(dir))
+            return dir;
+    }
+    EnsureFolder(locations.documentsDir);
+    return WithTrailingDelimiter(locations.documentsDir);
+}
+
+// Digits only; false for anything else or a number too large to raise.
+bool ParseIndexNumber(const QString& text, qint64& number) {
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    number = text.toLongLong();
+    return true;
+}
+
+} // namespace
+
+FileLocations SystemFileLocations() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return {QCoreApplication::applicationDirPath(), documents};
+}
+
+QString WithTrailingDelimiter(const QString& text) {
+    const QString s = TrimText(text);
+    if (s.isEmpty() || s.endsWith(u'/') || s.endsWith(u'\\'))
+        return s;
+    return s + u'/';
+}
+
+QString ResolveFolder(const QString& text, const FileLocations& locations) {
+    QString s = TrimText(text);
+    // Settings carried over from Windows: a single leading backslash was read relative to the program's
+    // folder, a double one names a network share.
+    const bool singleBackslash = s.startsWith(u'\\') && !s.startsWith(QStringLiteral("\\\\"));
+    s.replace(u'\\', u'/');
+    if (s.isEmpty() || s == u".")
+        return WithTrailingDelimiter(locations.documentsDir);
+    const QString executableDir = WithTrailingDelimiter(locations.executableDir);
+    if (s.startsWith(QStringLiteral("./")))
+        return WithTrailingDelimiter(executableDir + s.mid(2));
+    if (singleBackslash)
+        return WithTrailingDelimiter(executableDir + s.mid(1));
+    if (s.startsWith(u'/'))
+        return WithTrailingDelimiter(s);
+    return WithTrailingDelimiter(executableDir + s);
+}
+
+QString ExpandNamePattern(const QString& pattern, const QString& indexText, const QString& tag) {
+    QString name = pattern;
+    const qsizetype tagAt = name.indexOf(u'%');
+    if (tagAt >= 0)
+        name.replace(tagAt, 1, tag);
+    qsizetype first = name.indexOf(u'$');
+    if (first < 0)
+        return name;
+    if (!indexText.isEmpty())
+        return name.replace(first, 1, indexText);
+    qsizetype last = first + 1;
+    if (first > 0 && IsSeparator(name.at(first - 1)))
+        --first;
+    if (last < name.size() && IsSeparator(name.at(last)))
+        ++last;
+    return name.remove(first, last - first);
+}
+
+QString CleanFileName(const QString& name, const QString& fallback) {
+    const QString cleaned = CleanNameOnly(name);
+    return cleaned.isEmpty() ? CleanNameOnly(fallback) : cleaned;
+}
+
+QString DefaultFolderFor(const QString& section) {
+    if (section == u"IMG")
+        return QStringLiteral("./IMG");
+    if (section == kAutosave)
+        return QStringLiteral("./AUTOSAVE");
+    return QStringLiteral("./MYSHOTS");
+}
+
+QString DefaultPatternFor(const QString& section) {
+    return section == u"IMG" ? QStringLiteral("Stat%_$") : QStringLiteral("Velora_$");
+}
+
+bool IndexInUse(const IniFile& ini, const QString& section) {
+    return TrimText(ini.readString(section, kFileNameKey, QString())).contains(u'$') &&
+           !TrimText(ini.readString(section, kIndexKey, QString())).isEmpty();
+}
+
+void AdvanceIndex(IniFile& ini, const QString& section) {
+    if (!IndexInUse(ini, section))
+        return;
+    const QString stored = ini.readString(section, kIndexKey, QString());
+    qint64 number = 0;
+    if (!ParseIndexNumber(stored, number))
+        return;
+    const QString next = QString::number(number + 1).rightJustified(stored.size(), u'0');
+    ini.writeString(section, kIndexKey, next);
+}
+
+void InitFileSettings(IniFile& ini, const FileLocations& locations) {
+    RepairSection(ini, QStringLiteral("TXTCSV"));
+    RepairSection(ini, QStringLiteral("IMG"));
+    RepairAutosaveSection(ini, locations);
+}
+
+bool EnsureFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    return QFileInfo(folder).isDir();
+}
+
+OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
+                           const FileLocations& locations) {
+    const QString folder = FolderSetting(ini, section);
+    const QString pattern = PatternSetting(ini, section);
+    const QString indexText =
+        pattern.contains(u'$') ? ini.readString(section, kIndexKey, QString()) : QString();
+    const QString dir = OutputFolder(folder, section, locations);
+    const QString name = CleanFileName(ExpandNamePattern(pattern, indexText, tag),
+                                       ExpandNamePattern(DefaultPatternFor(section), indexText, tag));
+    return {dir + name + extension, IndexInUse(ini, section)};
+}

@@ -1,0 +1,60 @@
+// Output folders and file names of the naming sections [TXTCSV], [AUTOSAVE] and [IMG], with their running
+// INDEX.
+#pragma once
+
+#include "app/ini_file.h"
+
+#include <QString>
+
+// The two folders that relative and empty folder settings point to.
+struct FileLocations {
+    QString executableDir; // with or without a trailing "/"
+    QString documentsDir;  // the user's Documents folder
+};
+
+// The running program's folders: the executable's (needs a QCoreApplication) and the user's Documents.
+FileLocations SystemFileLocations();
+
+// Trims; appends "/" unless the text is empty or already ends in "/" or "\".
+QString WithTrailingDelimiter(const QString& text);
+
+// An absolute folder ending in "/": "/..." as is, "./x" beside the executable, "." or empty the Documents
+// folder, anything else (a single leading "\" included) relative to the executable's folder. "\" counts as
+// "/".
+QString ResolveFolder(const QString& text, const FileLocations& locations);
+
+// Replaces the first "%" by the tag, then the first "$" by the index text; an empty index text takes one "_"
+// or
+// "-" on each side of the "$" with it.
+QString ExpandNamePattern(const QString& pattern, const QString& indexText, const QString& tag);
+
+// A file name that stays inside its folder: control characters and \ / : * ? " < > | become "_", blanks are
+// trimmed, trailing dots and blanks dropped; an empty result gives the fallback, cleaned the same way.
+QString CleanFileName(const QString& name, const QString& fallback);
+
+QString DefaultFolderFor(const QString& section);  // "./IMG", "./AUTOSAVE", else "./MYSHOTS"
+QString DefaultPatternFor(const QString& section); // "Stat%_$" for "IMG", else "Velora_$"
+
+// The trimmed FileName holds "$" and the trimmed INDEX is not empty.
+bool IndexInUse(const IniFile& ini, const QString& section);
+
+// Raises the INDEX by one, keeping its width with leading zeros ("009" -> "010", "999" -> "1000"). Does
+// nothing when the index is not in use, not a decimal number, or the file cannot be written.
+void AdvanceIndex(IniFile& ini, const QString& section);
+
+// Start-up repair of [TXTCSV], [IMG] and [AUTOSAVE]; creates the autosave folder when autosave is on.
+void InitFileSettings(IniFile& ini, const FileLocations& locations);
+
+// Creates the folder with its parents when missing; true when it exists afterwards.
+bool EnsureFolder(const QString& folder);
+
+struct OutputPath {
+    QString path;    // folder + cleaned name + extension
+    bool indexInUse; // IndexInUse of the section as the name was built
+};
+
+// The next output file of a naming section: repairs an empty Folder or FileName, creates the folder (falling
+// back to the section's default folder, then to Documents) and expands the pattern. The extension comes with
+// its dot.
+OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
+                           const FileLocations& locations);

@@ -1,0 +1,187 @@
+#include "files/shot_load.h"
+
+#include "files/shot_file.h"
+#include "support/file_bytes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteTemp(const QTemporaryDir& temp, const QString& name, const QByteArray& bytes) {
+    const QString path = temp.filePath(name);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
+TEST(ShotLoadDecode, Utf8WithOrWithoutByteOrderMark) {
+    QString text;
+    ASSERT_TRUE(DecodeShotFileText("\xEF\xBB\xBF"
+                                   "812.5\r\n",
+                                   text));
+    EXPECT_EQ(text, "812.5\r\n");
+    ASSERT_TRUE(DecodeShotFileText("\xC5\xBC 1", text));
+    EXPECT_EQ(text, QString::fromUtf8("ż 1"));
+    ASSERT_TRUE(DecodeShotFileText("", text));
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(ShotLoadDecode, InvalidUtf8IsRefusedAndChangesNothing) {
+    const QByteArray cases[] = {
+        "812.5\xFF\r\n",   // never valid
+        "812.5 \xE9t\xE9", // Latin-1
+        "812.5\xC3",       // cut sequence at the end
+        "\xC0\xAF",        // overlong "/"
+        "\xED\xA0\x80",    // surrogate
+    };
+    for (const QByteArray& bytes : cases) {
+        QString text = "untouched";
+        EXPECT_FALSE(DecodeShotFileText(bytes, text)) << bytes.toHex().toStdString();
+        EXPECT_EQ(text, "untouched");
+    }
+}
+
+TEST(ShotLoadLines, AnyLineEnd) {
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\n\r\nb\n\n", {"a", "", "b", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitShotFileLines(c.text), c.lines) << c.text;
+}
+
+TEST(ShotLoadExtract, CsvTakesTheSecondColumnFromLineFour) {
+    const QStringList saved = SaveCsvLines(MemoCsvShots({"812.5", "799", "805.25"}), {});
+    EXPECT_EQ(ExtractVelocityTexts(saved, true), QStringList({"812.5", "799", "805.25"}));
+
+    const QStringList cases[] = {
+        {"Nr;V", "1;812,5;1", "2;799,5", "3;805;x"},
+        {"Nr,V", "", "", "1,812.5,50", "2,799.5", " ", "nothing here", "3 , 805 "},
+    };
+    EXPECT_EQ(ExtractVelocityTexts(cases[0], true), QStringList({"805"}));
+    EXPECT_EQ(ExtractVelocityTexts(cases[1], true), QStringList({"812.5", "799.5", "805"}));
+}
+
+TEST(ShotLoadExtract, CsvSeparatorRules) {
+    const QString head[] = {"h", "", ""};
+    const struct {
+        const char* line;
+        QStringList texts;
+    } cases[] = {
+        {"1\t812,5\t10", {"812,5"}}, // TAB first, so the decimal comma survives
+        {"1;812,5;10", {"812,5"}},   // ";" before ","
+        {"1,812,5", {"812"}},        // "," cuts a decimal comma
+        {"1\t812.5;9", {"812.5"}},   // no second TAB: the column ends at ";"
+        {"812.5", {}},               // no separator
+        {"1\tabc\t5", {}},           // no number in the column
+        {"1\t\t812", {}},            // empty velocity column
+        {"1\t V=812.4 m/s \t", {"V=812.4 m/s"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExtractVelocityTexts({head[0], head[1], head[2], c.line}, true), c.texts) << c.line;
+}
+
+TEST(ShotLoadExtract, CsvWithDataOnLineTwoLosesTwoRows) {
+    EXPECT_EQ(ExtractVelocityTexts({"Nr\tV", "1\t100", "2\t200", "3\t300", "4\t400"}, true),
+              QStringList({"300", "400"}));
+}
+
+TEST(ShotLoadExtract, TxtRules) {
+    const QStringList lines{"Velocity", "812.4 m/s", "", "  799,5  ", "abc", "nr 7", "V=805 nr 3"};
+    EXPECT_EQ(ExtractVelocityTexts(lines, false), QStringList({"812.4 m/s", "799,5", "V=805 nr 3"}));
+    EXPECT_EQ(ReadMemoValues(lines), QList<double>({812.4, 799.5, 805}));
+    EXPECT_TRUE(ExtractVelocityTexts({"100", "200", "300", "400"}, true).isEmpty()); // TXT file read as CSV
+}
+
+TEST(ShotLoadExtract, SavedCsvReadAsTxtGivesTheLastNumbers) {
+    SaveCsvInput input;
+    input.view.weightText = "10";
+    input.readout = {"150.0", "200.0", "100.0", "100.0", "70.7", "125.00"};
+    const QStringList saved = SaveCsvLines(MemoCsvShots({"100", "200"}), input);
+    EXPECT_EQ(ExtractVelocityTexts(saved, false), QStringList({saved[3], "2\t200\t200.00"}));
+    EXPECT_EQ(ReadMemoValues(saved), QList<double>({2, 200}));
+}
+
+TEST(ShotLoadFile, ReadsAFileWithNulBytesAndCrLineEnds) {
+    QTemporaryDir temp;
+    const QString crOnly = WriteTemp(temp, "cr.txt", "812.5\r799\r");
+    const ShotFileLines cr = ReadShotFileLines(crOnly);
+    ASSERT_TRUE(cr.ok);
+    EXPECT_EQ(cr.lines, QStringList({"812.5", "799"}));
+
+    const QString nul =
+        WriteTemp(temp, "nul.txt", QByteArray("\xEF\xBB\xBF# 812.5#\r\n1#2\r\n##\r\n").replace('#', '\0'));
+    const ShotFileLines nulLines = ReadShotFileLines(nul);
+    ASSERT_TRUE(nulLines.ok);
+    ASSERT_EQ(nulLines.lines.size(), 3);
+    EXPECT_EQ(ExtractVelocityTexts(nulLines.lines, false),
+              QStringList({"812.5", QString("1") + QChar(0) + "2"}));
+    EXPECT_EQ(ReadMemoValues(nulLines.lines), QList<double>({812.5, 2}));
+}
+
+TEST(ShotLoadFile, ErrorsNameTheFile) {
+    QTemporaryDir temp;
+    const QString bad = WriteTemp(temp, "latin1.csv", "h\r\n\r\n\r\n1\t812,5 \xB5s\r\n");
+    const ShotFileLines invalid = ReadShotFileLines(bad);
+    EXPECT_FALSE(invalid.ok);
+    EXPECT_TRUE(invalid.lines.isEmpty());
+    EXPECT_TRUE(invalid.error.contains(bad)) << invalid.error.toStdString();
+    EXPECT_TRUE(invalid.error.contains("UTF-8")) << invalid.error.toStdString();
+
+    const QString missingPath = temp.filePath("missing.csv");
+    const ShotFileLines missing = ReadShotFileLines(missingPath);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.error.contains(missingPath)) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
+}
+
+TEST(ShotLoadFile, ReadShotFileValuesChoosesRulesByExtension) {
+    QTemporaryDir temp;
+    const QByteArray csvLayout = "h\r\n\r\n\r\n1\t100\t5\r\n2\t200\t20\r\n";
+    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "a.csv", csvLayout)), QStringList({"100", "200"}));
+    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "b.TXT", csvLayout)),
+              QStringList({"1\t100\t5", "2\t200\t20"}));
+    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "c.dat", csvLayout)), QStringList({"100", "200"}));
+    EXPECT_TRUE(ReadShotFileValues("").isEmpty());
+    EXPECT_TRUE(ReadShotFileValues(temp.filePath("none.csv")).isEmpty());
+    EXPECT_TRUE(ReadShotFileValues(temp.path()).isEmpty());
+    EXPECT_TRUE(ReadShotFileValues(WriteTemp(temp, "bad.txt", "100\r\n\xFF")).isEmpty());
+}
+
+TEST(ShotLoadValues, SeriesValuesTakeTheLastNumberBeforeNr) {
+    const QStringList texts{
+        "V=123.4 m/s nr 5", QString("81") + QChar(7) + "2.5", "abc", "nr 7", "799,5", "-3"};
+    EXPECT_EQ(SeriesValuesFromTexts(texts), QList<double>({123.4, 812.5, 799.5, -3}));
+}
+
+TEST(ShotLoadValues, SeriesValuesKeepTheNewestTenThousand) {
+    QStringList texts;
+    for (int i = 1; i <= 10005; ++i)
+        texts << QString::number(i);
+    const QList<double> values = SeriesValuesFromTexts(texts);
+    ASSERT_EQ(values.size(), kMaxSeriesValues);
+    EXPECT_EQ(values.front(), 6);
+    EXPECT_EQ(values.back(), 10005);
+}
+
+TEST(ShotLoadValues, NumericTextsAreTrimmed) {
+    EXPECT_EQ(NumericTexts({" 100 ", "\t", "x", "200\x01"}), QStringList({"100", "200"}));
+}
+
+TEST(ShotLoadTexts, StatusAndProposedName) {
+    EXPECT_EQ(LoadStatusText(false, 3, 8), "LOAD: 3 added, total 8 points");
+    EXPECT_EQ(LoadStatusText(true, 10005, 10005), "LOAD/FILTER: 10005 added, total 10005 points");
+    EXPECT_EQ(LoadProposedFileName(true), "Velora.txt");
+    EXPECT_EQ(LoadProposedFileName(false), "Velora.csv");
+}
+
+} // namespace
