@@ -1,5 +1,4 @@
-// Autosave of live shots: the interval setting, the numbered or single-file decision and the autosave file
-// content.
+// Autosave of live shots: the interval setting, the numbered or single-file choice and the file content.
 #pragma once
 
 #include "app/ini_file.h"

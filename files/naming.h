@@ -1,5 +1,4 @@
-// Output folders and file names of the naming sections [TXTCSV], [AUTOSAVE] and [IMG], with their running
-// INDEX.
+// Output folders and file names of the naming sections [TXTCSV], [AUTOSAVE] and [IMG] with their INDEX.
 #pragma once
 
 #include "app/ini_file.h"
@@ -18,14 +17,12 @@ FileLocations SystemFileLocations();
 // Trims; appends "/" unless the text is empty or already ends in "/" or "\".
 QString WithTrailingDelimiter(const QString& text);
 
-// An absolute folder ending in "/": "/..." as is, "./x" beside the executable, "." or empty the Documents
-// folder, anything else (a single leading "\" included) relative to the executable's folder. "\" counts as
-// "/".
+// An absolute folder ending in "/": "/x" as is; "./x" in the executable's folder; "." or empty the Documents
+// folder; anything else, a single leading "\" included, relative to the executable's folder ("\" is "/").
 QString ResolveFolder(const QString& text, const FileLocations& locations);
 
-// Replaces the first "%" by the tag, then the first "$" by the index text; an empty index text takes one "_"
-// or
-// "-" on each side of the "$" with it.
+// Replaces the first "%" by the tag, then the first "$" by the index text; with an empty index text the "$"
+// goes together with one "_" or "-" on each side of it.
 QString ExpandNamePattern(const QString& pattern, const QString& indexText, const QString& tag);
 
 // A file name that stays inside its folder: control characters and \ / : * ? " < > | become "_", blanks are
@@ -49,8 +46,8 @@ void InitFileSettings(IniFile& ini, const FileLocations& locations);
 bool EnsureFolder(const QString& folder);
 
 struct OutputPath {
-    QString path;    // folder + cleaned name + extension
-    bool indexInUse; // IndexInUse of the section as the name was built
+    QString path;            // folder + cleaned name + extension
+    bool indexInUse = false; // IndexInUse of the section as the name was built
 };
 
 // The next output file of a naming section: repairs an empty Folder or FileName, creates the folder (falling

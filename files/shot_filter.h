@@ -1,5 +1,4 @@
-// The shot filter of the [FILTER] section: rule grammar, evaluation, list filtering and the description
-// texts.
+// The shot filter of the [FILTER] section: rule grammar, evaluation, list filtering and its texts.
 #pragma once
 
 #include "app/ini_file.h"

@@ -1,5 +1,4 @@
-// Reading shot files and shot lists: decoding, line splitting, the velocity column and the values of the
-// texts.
+// Reading shot files and shot lists: decoding, line splitting, the velocity column and the values.
 #pragma once
 
 #include <QByteArray>
