@@ -1,4 +1,5 @@
-// The window's life cycle: construction of the controls, start-up order, message table, key hook, log and close.
+// The window's life cycle: construction of the controls, start-up order, message table, key hook, log and
+// close.
 #include "app/IndicatorShape.h"
 #include "app/MemoBox.h"
 #include "app/Styles.h"
@@ -31,8 +32,8 @@ QString ExecutableDir(const FormOptions& options) {
     return options.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableDir;
 }
 
-// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted so they
-// stay legible.
+// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted so
+// they stay legible.
 QColor ReadoutColor(unsigned designColor) {
     const QColor base(designColor & 0xFF, (designColor >> 8) & 0xFF, (designColor >> 16) & 0xFF);
     const bool darkLook = QApplication::palette().color(QPalette::Window).lightness() < 128;
@@ -127,7 +128,8 @@ void TForm1::CreateControls() {
 
     Label2 = MakeLabel(client, {246, 40, 330, 106}, QStringLiteral("Label2"), 65, 0xFF0000, Qt::AlignCenter);
     Label16 = MakeLabel(client, {580, 64, 84, 46}, QStringLiteral(" fps "), 25, 0xFF0000, Qt::AlignCenter);
-    Label15 = MakeLabel(client, {246, 148, 330, 72}, QStringLiteral("Label15"), 43, 0x808000, Qt::AlignCenter);
+    Label15 =
+        MakeLabel(client, {246, 148, 330, 72}, QStringLiteral("Label15"), 43, 0x808000, Qt::AlignCenter);
     Label17 = MakeLabel(client, {580, 162, 84, 46}, QStringLiteral(" fpe "), 25, 0x008000, Qt::AlignCenter);
 
     GridPanel1 = new QFrame(client);
@@ -158,7 +160,8 @@ void TForm1::CreateControls() {
     CheckBox1 = MakeCheck(client, {410, 224, 70, 26}, QStringLiteral("Units"), true);
     CheckBox2 = MakeCheck(client, {484, 224, 60, 26}, QStringLiteral("Mix"), false);
 
-    Label20 = MakeLabel(client, {246, 252, 746, 22}, QString(), 9, 0x000000, Qt::AlignLeft | Qt::AlignVCenter);
+    Label20 =
+        MakeLabel(client, {246, 252, 746, 22}, QString(), 9, 0x000000, Qt::AlignLeft | Qt::AlignVCenter);
     Label20->setPalette(plain);
 
     CheckBoxScroll = MakeCheck(client, {246, 278, 70, 24}, QStringLiteral("Chart"), true);

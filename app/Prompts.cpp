@@ -8,7 +8,8 @@
 
 namespace {
 
-// "TXT (*.txt)|*.txt|All (*.*)|*.*" -> "TXT (*.txt);;All (*.*)": every description is followed by its pattern.
+// "TXT (*.txt)|*.txt|All (*.*)|*.*" -> "TXT (*.txt);;All (*.*)": every description is followed by its
+// pattern.
 QString QtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList described;

@@ -1,4 +1,5 @@
-// The window's questions to the user (message boxes, file dialogs, the range-cut confirmation), replaceable in tests.
+// The window's questions to the user (message boxes, file dialogs, the range-cut confirmation), replaceable
+// in tests.
 #pragma once
 
 #include <QString>
@@ -7,14 +8,14 @@ class QWidget;
 
 struct FileDialogRequest {
     QString title;
-    QString filter;           // "CSV (*.csv)|..." style filters are converted by the dialog implementation
-    QString defaultSuffix;    // without the dot
-    QString folder;           // proposed folder
-    QString fileName;         // proposed name
+    QString filter;        // "CSV (*.csv)|..." style filters are converted by the dialog implementation
+    QString defaultSuffix; // without the dot
+    QString folder;        // proposed folder
+    QString fileName;      // proposed name
 };
 
 struct RangeCutQuestion {
-    QString caption;          // "A/B"
+    QString caption; // "A/B"
     QString text;
     int width = 0;
     int height = 0;

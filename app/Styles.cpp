@@ -16,8 +16,8 @@ struct Look {
 
 // Window, base, text, button, highlight and accent colours of each named look.
 const Look kLooks[] = {
-    {"Glow", QColor(0x2b, 0x2d, 0x33), QColor(0x1f, 0x21, 0x26), QColor(0xe8, 0xec, 0xf1), QColor(0x3a, 0x3d, 0x45),
-     QColor(0x2f, 0x8f, 0xd8), QColor(0x5c, 0xc8, 0xff)},
+    {"Glow", QColor(0x2b, 0x2d, 0x33), QColor(0x1f, 0x21, 0x26), QColor(0xe8, 0xec, 0xf1),
+     QColor(0x3a, 0x3d, 0x45), QColor(0x2f, 0x8f, 0xd8), QColor(0x5c, 0xc8, 0xff)},
     {"Charcoal Dark Slate", QColor(0x30, 0x34, 0x38), QColor(0x25, 0x28, 0x2c), QColor(0xdd, 0xe1, 0xe4),
      QColor(0x41, 0x46, 0x4c), QColor(0x4a, 0x7a, 0x96), QColor(0x8f, 0xb8, 0xd0)},
     {"Tablet Dark", QColor(0x20, 0x20, 0x20), QColor(0x14, 0x14, 0x14), QColor(0xf0, 0xf0, 0xf0),
@@ -50,10 +50,11 @@ QPalette PaletteFor(const Look& look) {
 }
 
 QString StyleSheetFor(const Look& look) {
-    return QStringLiteral("QPushButton, QToolButton { border: 1px solid %1; border-radius: 3px; padding: 2px 6px; }"
-                          "QPushButton:hover, QToolButton:hover { border-color: %2; }"
-                          "QPushButton:pressed, QToolButton:pressed { background: %3; }"
-                          "QToolTip { border: 1px solid %2; }")
+    return QStringLiteral(
+               "QPushButton, QToolButton { border: 1px solid %1; border-radius: 3px; padding: 2px 6px; }"
+               "QPushButton:hover, QToolButton:hover { border-color: %2; }"
+               "QPushButton:pressed, QToolButton:pressed { background: %3; }"
+               "QToolTip { border: 1px solid %2; }")
         .arg(look.button.lighter(150).name(), look.accent.name(), look.highlight.name());
 }
 

@@ -5,8 +5,10 @@
 #include "app/ini_file.h"
 #include "core/shot_stats.h"
 #include "core/units.h"
+#include "links/BleBackend.h"
 #include "links/meter_protocol.h"
 #include "links/pending_queue.h"
+#include "links/serial_port.h"
 
 #include <QEvent>
 #include <QFont>
@@ -17,6 +19,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -29,6 +34,7 @@ class QFrame;
 class QGridLayout;
 class MemoBox;
 class IndicatorShape;
+class QColor;
 class ChartWidget;
 
 // Event types of the window's own messages.
@@ -48,6 +54,8 @@ struct FormOptions {
     QString executableBaseName = "velora"; // settings file base name
     std::shared_ptr<Prompts> prompts;      // empty: real message boxes and dialogs
     QString serialDeviceDir = "/dev";      // where the serial devices live
+    BleBackendFactory bleBackendFactory;   // empty: QtBluetooth
+    BleTimings bleTimings;
 };
 
 class TForm1 : public QMainWindow {
@@ -148,6 +156,52 @@ public:
     void SetupBluetooth();
     void DetachBluetoothEvents();
     void TearDownBluetooth();
+    bool HasBleAdapter() const;
+    void ParseDeviceTarget(const QString& text);
+    bool DeviceMatches(const BleDevice& device) const;
+    void SCANClick();
+    void CONNECTClick();
+    void BluetoothLE1DiscoverLEDevice(const BleDevice& device, int rssi);
+    void BluetoothLE1EndDiscoverDevices();
+    void BluetoothLE1ServicesDiscovered(const QList<BleService>& services);
+    // Any thread: frames the notified text into meter lines.
+    void BluetoothLE1CharacteristicRead(const BleCharacteristic& characteristic, int status,
+                                        const QByteArray& value);
+    void BluetoothLE1DisconnectDevice(const BleDevice& device);
+    void DeviceDisconnect(); // any thread
+    void FindNotifyCharacteristicAndSubscribe(const QList<BleService>& services);
+    void KeepAliveTimer();
+    void ConnTimeoutTimer();
+    void SaveLastDevice();
+    void SetBleStatus(const QString& text);
+    void SetBleIndicator(const QColor& color);
+    void ClearBleTextBuffer(); // any thread
+    void SetNotifyCharacteristic(const std::optional<BleCharacteristic>& characteristic);
+    void AttachBluetoothEvents();
+    void TakeLinkDownQuietly();
+    void StartBleConnection();
+    void BleConnectedStep(quint64 attempt);
+    void BleFailureStep(quint64 attempt);
+    void BleSubscribeStep(quint64 attempt);
+    void BleSubscribedStep(quint64 attempt, bool ok);
+
+    std::unique_ptr<BleBackend> bluetoothLE1; // BluetoothLE1
+    std::optional<BleDevice> bleDevice;
+    std::optional<BleCharacteristic> notifyCharacteristic; // written under bleReadMutex
+    std::optional<BleCharacteristic> writeCharacteristic;
+    QString targetName;
+    QString targetAddress;
+    bool connectAfterScan = false;
+    bool bleConnecting = false;
+    bool bleSubscribing = false;
+    bool bleConnected = false;
+    ScanIndex scanIndex;
+    QTimer connTimeoutTimer;
+    QTimer keepAliveTimer;
+    // Bumped whenever the link is taken down, so answers for an abandoned attempt change nothing.
+    quint64 bleAttempt = 0;
+    // The notification thread frames into bleTextBuffer and reads notifyCharacteristic under this lock.
+    std::mutex bleReadMutex;
 
     // ---- Shot files ----
     void LoadFileFormat();
@@ -201,6 +255,7 @@ public:
     std::vector<double> SourceValues() const;
     void ConnectToolButtonHovers();
     void InitLayout();
+    void SetLayoutBaseHeight(bool withBlePanel);
     void FormResize();
     void SpeedButton8Click();
 
@@ -267,9 +322,9 @@ public:
     std::atomic<bool> windowAlive{true};
     bool closeDone = false;
     QString settingsPath;
-    QTimer fadeTimer;          // 777
+    QTimer fadeTimer;           // 777
     QTimer bleAutoConnectTimer; // 778
-    QTimer reopenPortTimer;    // 779
+    QTimer reopenPortTimer;     // 779
 
     // ---- Shot series, statistics and the list mirror ----
     std::vector<double> ShotSeries; // m/s, oldest first
@@ -308,6 +363,11 @@ public:
 
     // ---- Serial link ----
     QString serialDeviceDir;
+    SerialPort serialPort;    // the open device; opened and closed on the window's thread only
+    std::thread readerThread; // not joinable while no reader runs
+    std::unique_ptr<SerialReader> serialReader;
+    std::atomic<bool> readerRunning{false};
+    TForm1* readerWindow = nullptr; // the window the reader posts to, set while it runs
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
     bool viewNavigated = false;

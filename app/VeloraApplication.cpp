@@ -10,10 +10,12 @@
 
 namespace {
 
+void ShowErrorBox(const QString& text) {
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("VELORA"), text);
+}
+
 std::function<void(const QString&)>& ErrorDisplay() {
-    static std::function<void(const QString&)> display = [](const QString& text) {
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("VELORA"), text);
-    };
+    static std::function<void(const QString&)> display = ShowErrorBox;
     return display;
 }
 
@@ -41,7 +43,7 @@ bool VeloraApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void VeloraApplication::SetErrorDisplay(std::function<void(const QString&)> display) {
-    ErrorDisplay() = std::move(display);
+    ErrorDisplay() = display ? std::move(display) : ShowErrorBox;
 }
 
 void VeloraApplication::ShowError(const QString& text) {

@@ -11,7 +11,7 @@ public:
     VeloraApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // How the error is shown; tests replace the message box.
+    // How the error is shown; tests replace the message box (an empty function brings it back).
     static void SetErrorDisplay(std::function<void(const QString&)> display);
     static void ShowError(const QString& text);
 };

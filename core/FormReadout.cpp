@@ -1,9 +1,10 @@
-// The read-out panel: newest velocity and energy, unit captions and hints, weight entry and the Units/Mix switch.
+// The read-out panel: newest velocity and energy, unit captions and hints, weight entry and the Units/Mix
+// switch.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/settings.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
-#include "app/settings.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -111,7 +112,8 @@ void TForm1::UpdateAverageEnergyReadout() {
     }
     const UnitState units = Units();
     if (pfMode) {
-        Label19->setText(FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), pfPlain));
+        Label19->setText(
+            FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), pfPlain));
         return;
     }
     double joules = 0;
@@ -149,7 +151,8 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
         return;
     double scale = 1;
     if (startClientWidth >= 1 && startClientHeight >= 1) {
-        scale = std::max(double(client->width()) / startClientWidth, double(client->height()) / startClientHeight);
+        scale = std::max(double(client->width()) / startClientWidth,
+                         double(client->height()) / startClientHeight);
         scale = std::min(scale, 2.0);
         if (scale <= 0)
             scale = 1;
@@ -167,7 +170,8 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
     for (;;) {
         font.setPointSize(size);
         const QFontMetrics metrics(font);
-        const bool fits = metrics.horizontalAdvance(text) <= availableWidth && metrics.height() <= availableHeight;
+        const bool fits =
+            metrics.horizontalAdvance(text) <= availableWidth && metrics.height() <= availableHeight;
         if (fits || size <= 10)
             break;
         --size;
@@ -198,19 +202,22 @@ void TForm1::ShowWeightInEdit(bool save) {
 
 void TForm1::SaveWeight() {
     IniFile ini = Settings();
-    ini.writeMany({{QStringLiteral("Settings"), QStringLiteral("Multiplier"), Edit1->text()},
-                   {QStringLiteral("Settings"), QStringLiteral("MultiplierG"), FloatToStrFGeneral(weightGrams)}});
+    ini.writeMany(
+        {{QStringLiteral("Settings"), QStringLiteral("Multiplier"), Edit1->text()},
+         {QStringLiteral("Settings"), QStringLiteral("MultiplierG"), FloatToStrFGeneral(weightGrams)}});
 }
 
 void TForm1::LoadWeight() {
     const IniFile ini = Settings();
     double grams = 0;
-    if (ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("MultiplierG"), QString()), grams) &&
+    if (ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("MultiplierG"), QString()),
+                    grams) &&
         grams >= 0) {
         weightGrams = grams;
     } else {
         double typed = 1.0;
-        if (!ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("Multiplier"), QStringLiteral("1.0")),
+        if (!ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("Multiplier"),
+                                        QStringLiteral("1.0")),
                          typed))
             typed = 1.0;
         weightGrams = GramsFromDisplayWeight(typed, Units());
@@ -259,7 +266,8 @@ void TForm1::CheckBox1Click() {
         if (memoOutOfStep())
             SyncSeriesFromMemo(appliedMetric);
         if (metric != appliedMetric)
-            RescaleSourceSnapshot(VelocityFactor(appliedMetric, largeUnits) / VelocityFactor(metric, largeUnits));
+            RescaleSourceSnapshot(VelocityFactor(appliedMetric, largeUnits) /
+                                  VelocityFactor(metric, largeUnits));
         UpdateUnitCaptions();
         ShowWeightInEdit(true);
         if (memoOutOfStep())

@@ -228,7 +228,8 @@ void TForm1::UpdateRangeReadout() {
     if (range.count == 0) {
         ShowZeroStatLabels();
         Label19->setText(EnergyZeroText());
-        Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") + MarkerText());
+        Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") +
+                         MarkerText());
         RepaintChart();
         return;
     }

@@ -1,4 +1,5 @@
-// Shot intake: the hand-off from the link threads, the drain on the window's thread and the add sequence of a shot.
+// Shot intake: the hand-off from the link threads, the drain on the window's thread and the add sequence of a
+// shot.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "core/number_format.h"

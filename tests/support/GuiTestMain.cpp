@@ -1,5 +1,6 @@
-// Entry point of the widget test binaries: an offscreen QApplication around GoogleTest.
-#include <QApplication>
+// Entry point of the widget test binaries: the program's application object, offscreen, around GoogleTest.
+#include "app/VeloraApplication.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -8,7 +9,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    QApplication app(argc, argv);
+    VeloraApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

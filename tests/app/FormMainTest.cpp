@@ -1,0 +1,177 @@
+// Start-up, settings at close, the looks, the log and the key hook of the window.
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "app/Styles.h"
+#include "app/VeloraApplication.h"
+#include "app/ini_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The keys of one section in file order.
+QStringList KeysOf(const QString& path, const QString& section) {
+    QStringList keys;
+    bool inside = false;
+    for (const QString& raw : ReadText(path).split(QStringLiteral("\r\n"))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        if (inside && line.contains(QLatin1Char('=')))
+            keys.append(line.section(QLatin1Char('='), 0, 0));
+    }
+    return keys;
+}
+
+void Settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(FormStartup, FirstStartCreatesTheFileAndUsesCharcoalDarkSlate) {
+    FormFixture fixture;
+    EXPECT_TRUE(QFile::exists(fixture.iniPath()));
+    EXPECT_EQ(ActiveStyleName(), QStringLiteral("Charcoal Dark Slate"));
+    EXPECT_EQ(fixture.form().windowTitle(), QStringLiteral("VELORA"));
+    EXPECT_EQ(fixture.form().Label2->text(), QStringLiteral("00.0"));
+    EXPECT_EQ(fixture.form().Label1->text(), QStringLiteral("Port COM:"));
+    fixture.close();
+    EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), QStringLiteral("1"));
+}
+
+TEST(FormStartup, StyleNumbersMapToLooksAndUnknownOnesCloseAsGlow) {
+    const struct {
+        QString written;
+        QString look;
+        QString atClose;
+    } cases[] = {{"0", "Glow", "0"},    {"2", "Tablet Dark", "2"}, {"3", "Sapphire Kamri", "3"},
+                 {"4", "Windows", "4"}, {"9", "Glow", "0"},        {"-1", "Glow", "0"}};
+    for (const auto& c : cases) {
+        FormFixture fixture([&](const QString& dir) {
+            WriteIni(dir + "/velora.ini", "[Settings]\r\nStyle=" + c.written + "\r\n");
+        });
+        EXPECT_EQ(ActiveStyleName(), c.look) << c.written.toStdString();
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), c.written);
+        fixture.close();
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), c.atClose);
+    }
+}
+
+TEST(FormClose, WritesItsKeysInItsOrder) {
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", "[Settings]\r\nStyle=1\r\n"); });
+    fixture.form().Edit1->setText("12.5");
+    fixture.form().Edit1Change();
+    fixture.close();
+    // Keys added at start-up come first, then the close list appends what was still missing, in its order.
+    const QStringList expected = {
+        "Style",          "CNV",          "useKmh",         "LabelVi",        "LabelVG",
+        "LabelE",         "OpenCom",      "Multiplier",     "MultiplierG",    "ComPort",
+        "CheckBoxScroll", "CheckBoxAuto", "CheckBoxAuto50", "CheckBoxBTAuto", "MU"};
+    EXPECT_EQ(KeysOf(fixture.iniPath(), "Settings"), expected);
+    const IniFile ini(fixture.iniPath());
+    EXPECT_EQ(ini.readString("Settings", "Multiplier", ""), QStringLiteral("12.5"));
+    EXPECT_EQ(ini.readString("Settings", "MultiplierG", ""), QStringLiteral("12.5"));
+    EXPECT_EQ(ini.readString("Settings", "MU", ""), QStringLiteral("10"));
+    EXPECT_EQ(ini.readString("BLE", "BLEP", ""), QStringLiteral("1"));
+}
+
+TEST(FormClose, QueuedWorkAndDrainsDoNothingOnceClosing) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    bool ran = false;
+    form.Queue([&ran] { ran = true; });
+    fixture.close();
+    Settle();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(form.EnqueueMeterLine("300"));
+    form.DrainPendingShots();
+    EXPECT_EQ(form.pendingShotQueue.size(), 1u);
+    EXPECT_TRUE(form.ShotSeries.empty());
+}
+
+TEST(FormLog, StripsLineEndsDropsEmptyTextAndWorksFromAnyThread) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Log("01 FF 20\r\n");
+    form.Log("\r\n");
+    QThread* worker = QThread::create([&form] { form.Log("from a link thread"); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    Settle();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"01 FF 20", "from a link thread"}));
+    // A log line is not the program's own change of the list.
+    EXPECT_TRUE(form.memoEdited);
+}
+
+TEST(FormLog, KeepsAtMostTenThousandLines) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines.append(QString::number(i));
+    form.Memo1->setLines(lines);
+    form.Log("last");
+    Settle();
+    EXPECT_EQ(form.Memo1->lineCount(), 10000);
+    EXPECT_EQ(form.Memo1->line(0), QStringLiteral("1"));
+    EXPECT_EQ(form.Memo1->line(9999), QStringLiteral("last"));
+}
+
+TEST(FormKeys, PowerFactorKeysCycleThroughTheReadouts) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    auto press = [&](Qt::Key key) {
+        QTest::keyClick(&form, key, Qt::ControlModifier);
+        Settle();
+    };
+    press(Qt::Key_P);
+    EXPECT_TRUE(form.pfMode);
+    EXPECT_FALSE(form.pfPlain);
+    EXPECT_EQ(form.Label17->text(), QStringLiteral("PF"));
+    EXPECT_EQ(form.Label21->text(), QStringLiteral("PAVG"));
+    press(Qt::Key_P);
+    EXPECT_FALSE(form.pfMode);
+    EXPECT_EQ(form.Label21->text(), QStringLiteral("EAVG"));
+    press(Qt::Key_P);
+    press(Qt::Key_O);
+    EXPECT_TRUE(form.pfMode);
+    EXPECT_TRUE(form.pfPlain);
+    press(Qt::Key_O);
+    EXPECT_FALSE(form.pfMode);
+    press(Qt::Key_O);
+    press(Qt::Key_P);
+    EXPECT_TRUE(form.pfMode);
+    EXPECT_FALSE(form.pfPlain);
+}
+
+TEST(FormErrors, AnEscapingExceptionIsShownAndTheProgramGoesOn) {
+    QStringList shown;
+    VeloraApplication::SetErrorDisplay([&shown](const QString& text) { shown.append(text); });
+    struct Thrower : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("disk on fire");
+            return QObject::event(e);
+        }
+    } thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    Settle();
+    EXPECT_EQ(shown, QStringList({"disk on fire"}));
+    VeloraApplication::SetErrorDisplay({});
+}

@@ -1,0 +1,122 @@
+// The read-out panel: captions, energy and power factor, weight entry, unit switch and hints.
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "app/ini_file.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Ini(const QString& settings) {
+    return "[Settings]\r\n" + settings;
+}
+
+void TypeWeight(TForm1& form, const QString& text) {
+    form.Edit1->setText(text);
+    form.Edit1Change();
+}
+
+} // namespace
+
+TEST(ReadoutCaptions, FollowUnitsMixAndLargeUnits) {
+    const struct {
+        QString mu;
+        QString useKmh;
+        QString velocity, energy, weight;
+    } cases[] = {{"10", "0", "m/s", "J", "g "},     {"11", "0", "m/s", "J", "gr"},
+                 {"0", "0", "ft/s", "ft-lb", "gr"}, {"1", "0", "ft/s", "ft-lb", "g "},
+                 {"10", "2", "kmh", "kJ", "kg"},    {"10", "1", "kmh", "J", "kg"},
+                 {"0", "7", "mph", "ft-lb", "lb"}};
+    for (const auto& c : cases) {
+        FormFixture fixture([&](const QString& dir) {
+            WriteIni(dir + "/velora.ini", Ini("MU=" + c.mu + "\r\nuseKmh=" + c.useKmh + "\r\n"));
+        });
+        TForm1& form = fixture.form();
+        EXPECT_EQ(form.Label16->text(), c.velocity) << c.mu.toStdString() << "/" << c.useKmh.toStdString();
+        EXPECT_EQ(form.Label17->text(), c.energy) << c.mu.toStdString() << "/" << c.useKmh.toStdString();
+        EXPECT_EQ(form.Label18->text(), c.weight) << c.mu.toStdString() << "/" << c.useKmh.toStdString();
+    }
+}
+
+TEST(ReadoutEnergy, TenGrainsAtThreeHundredMetresPerSecond) {
+    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=11\r\n")); });
+    TForm1& form = fixture.form();
+    TypeWeight(form, "10");
+    fixture.feed({"300"});
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("29.16"));
+    EXPECT_EQ(form.Label19->text(), QStringLiteral("29.16"));
+    form.TogglePowerFactorIpsc();
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("9"));
+    form.TogglePowerFactorPlain();
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("9.8"));
+    EXPECT_EQ(form.Label19->text(), QStringLiteral("9.8"));
+}
+
+TEST(ReadoutWeight, ATooLargeWeightIsClampedButTheBoxKeepsTheText) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    TypeWeight(form, "600000");
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("600000"));
+    EXPECT_DOUBLE_EQ(form.weightGrams, 500000);
+    const IniFile ini(fixture.iniPath());
+    EXPECT_EQ(ini.readString("Settings", "MultiplierG", ""), QStringLiteral("500000"));
+    EXPECT_EQ(ini.readString("Settings", "Multiplier", ""), QStringLiteral("600000"));
+    TypeWeight(form, "not a weight");
+    EXPECT_DOUBLE_EQ(form.weightGrams, 500000);
+}
+
+TEST(ReadoutWeight, ConvertingModeLoadsGramsAndShowsThemInTheWeightUnit) {
+    FormFixture fixture([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", Ini("CNV=1\r\nMU=11\r\nMultiplierG=0.6479891\r\nMultiplier=99\r\n"));
+    });
+    EXPECT_DOUBLE_EQ(fixture.form().weightGrams, 0.6479891);
+    EXPECT_EQ(fixture.form().Edit1->text(), QStringLiteral("10"));
+}
+
+TEST(ReadoutUnitSwitch, RelabelsWithoutConversionAndConvertsWithIt) {
+    for (const bool convert : {false, true}) {
+        FormFixture fixture([&](const QString& dir) {
+            WriteIni(dir + "/velora.ini", Ini(convert ? "CNV=1\r\n" : "CNV=0\r\n"));
+        });
+        TForm1& form = fixture.form();
+        fixture.feed({"300"});
+        form.CheckBox1->setChecked(false);
+        form.CheckBox1Click();
+        EXPECT_EQ(form.Label16->text(), QStringLiteral("ft/s"));
+        const QString shown = convert ? "984.25" : "300.0";
+        EXPECT_EQ(form.Label2->text(), shown) << convert;
+        EXPECT_EQ(form.Label3->text(), shown) << convert;
+        EXPECT_EQ(form.Memo1->lines(), QStringList({convert ? "984.25" : "300"})) << convert;
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "MU", ""), QStringLiteral("0"));
+    }
+}
+
+TEST(ReadoutUnitSwitch, AnEditedListIsReadInTheOldUnitBeforeConverting) {
+    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("CNV=1\r\n")); });
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.Memo1->setLines({"300", "100"});
+    form.CheckBox1->setChecked(false);
+    form.CheckBox1Click();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"984.25", "328.08"}));
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("2"));
+}
+
+TEST(ReadoutHints, ShowTheOtherSystem) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.Label16MouseEnter();
+    EXPECT_EQ(form.Label16->toolTip(), QStringLiteral("984.252 ft/s"));
+    TypeWeight(form, "10");
+    form.Label18MouseEnter();
+    EXPECT_EQ(form.Label18->toolTip(), QStringLiteral("154.323584 gr"));
+    form.Label17MouseEnter();
+    EXPECT_EQ(form.Label17->toolTip(), QStringLiteral("331.903 ft-lb"));
+    TypeWeight(form, "abc");
+    form.Label18MouseEnter();
+    EXPECT_EQ(form.Label18->toolTip(), QStringLiteral("Edit1 nie zawiera poprawnej liczby."));
+}

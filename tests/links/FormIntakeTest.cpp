@@ -1,0 +1,98 @@
+// The intake of meter lines: the producer side, the drain and the add sequence.
+#include "FormFixture.h"
+#include "MeterSimulator.h"
+#include "app/MemoBox.h"
+#include "app/ini_file.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ShotIntake, QueuedLinesAreAddedInOrderByOneDrain) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    for (const char* line : {"301.1 m/s nr 1", "302.2 m/s nr 2", "303.3 m/s nr 3"})
+        form.EnqueueMeterLine(line);
+    form.PostShotsReady();
+    form.PostShotsReady();
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"301.1", "302.2", "303.3"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({301.1, 302.2, 303.3}));
+    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    EXPECT_FALSE(form.intakeActive);
+    EXPECT_FALSE(form.deferChartRepaint);
+}
+
+TEST(ShotIntake, ALineWithoutANumberUsesNoShotNumber) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"hello", "nr 7", "", "300 nr 1"});
+    EXPECT_EQ(form.nextShotNumber, 2);
+    EXPECT_EQ(form.Memo1->lineCount(), 1);
+}
+
+TEST(ShotIntake, StoresMetresPerSecondAndShowsTheDisplayUnit) {
+    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=0\r\n"); });
+    TForm1& form = fixture.form();
+    fixture.feed({"1000"});
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"1000"}));
+    ASSERT_EQ(form.ShotSeries.size(), 1u);
+    EXPECT_DOUBLE_EQ(form.ShotSeries[0], 1000 * 0.3048);
+    EXPECT_EQ(form.Label16->text(), QStringLiteral("ft/s"));
+}
+
+TEST(ShotIntake, CountConversionFromTheSettings) {
+    FormFixture fixture([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[Settings]\r\nFREQ=1 mhz\r\nGATE=10 cm\r\nA=0\r\n");
+    });
+    fixture.feed({"500"});
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"200"}));
+}
+
+TEST(ShotIntake, TheTenThousandHundredAndFirstShotLeavesTheNewestTenThousand) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    QStringList lines;
+    for (int i = 1; i <= 10101; ++i)
+        lines.append(QString::number(i));
+    fixture.feed(lines);
+    EXPECT_EQ(form.Memo1->lineCount(), 10000);
+    EXPECT_EQ(form.ShotSeries.size(), 10000u);
+    EXPECT_EQ(form.Memo1->line(0), QStringLiteral("102"));
+    EXPECT_DOUBLE_EQ(form.ShotSeries.front(), 102.0);
+    EXPECT_DOUBLE_EQ(form.ShotSeries.back(), 10101.0);
+}
+
+TEST(ShotIntake, PausedIntakeDropsLinesAtTheProducerAndInTheDrain) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.EnqueueMeterLine("301");
+    form.SetIntakePaused(true, false);
+    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    EXPECT_FALSE(form.EnqueueMeterLine("302"));
+    form.EnqueueMeterLineAndPost("303");
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_TRUE(form.ShotSeries.empty());
+
+    form.SetIntakePaused(false, false);
+    fixture.feed({"304"});
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"304"}));
+}
+
+TEST(ShotIntake, LinesFromAProducerThreadArriveInOrder) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    MeterSimulator simulator(form, 500, 2000);
+    simulator.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (form.ShotSeries.size() < 500 && clock.elapsed() < 20000)
+        QTest::qWait(5);
+    simulator.wait();
+    QCoreApplication::sendPostedEvents(&form);
+    ASSERT_EQ(form.ShotSeries.size(), 500u);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_DOUBLE_EQ(form.ShotSeries[i], MeterSimulator::VelocityOf(i));
+}
