@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 
-void TForm1::FormKeyDown(QKeyEvent* event) {
-    event->ignore();
-}
+void TForm1::FormKeyDown(QKeyEvent* event) { event->ignore(); }
+void TForm1::Chart1MouseDown(const ChartMouseEvent&) {}
+void TForm1::Chart1MouseMove(const ChartMouseEvent&) {}
+void TForm1::Chart1MouseUp(const ChartMouseEvent&) {}
