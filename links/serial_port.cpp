@@ -1,0 +1,283 @@
+// Serial devices on Linux: listing, exclusive opening with termios line settings, and the poll()-driven
+// reader.
+#include "links/serial_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+qsizetype DigitRunEnd(const QString& text, qsizetype from) {
+    while (from < text.size() && IsAsciiDigit(text.at(from)))
+        ++from;
+    return from;
+}
+
+// -1, 0 or 1 for the numbers written in a[ab..ae) and b[bb..be), of any length.
+int CompareDigitRuns(const QString& a, qsizetype ab, qsizetype ae, const QString& b, qsizetype bb,
+                     qsizetype be) {
+    while (ab < ae - 1 && a.at(ab) == QLatin1Char('0'))
+        ++ab;
+    while (bb < be - 1 && b.at(bb) == QLatin1Char('0'))
+        ++bb;
+    if (ae - ab != be - bb)
+        return ae - ab < be - bb ? -1 : 1;
+    const int order = QStringView(a).sliced(ab, ae - ab).compare(QStringView(b).sliced(bb, be - bb));
+    return (order > 0) - (order < 0);
+}
+
+// Opens the device for this program alone. flock() comes before TIOCEXCL so that a refused open never changes
+// the exclusive mode of a terminal another program holds; root passes TIOCEXCL, so the lock is what keeps two
+// copies of the program apart there.
+int OpenExclusive(const QString& path, int& error) {
+    const int handle =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(handle);
+        return -1;
+    }
+    // Fails only for something that is no terminal; reading its state reports that.
+    ::ioctl(handle, TIOCEXCL);
+    return handle;
+}
+
+// Without TIOCNXCL a pseudo-terminal whose far end stays open would refuse every later open.
+void CloseExclusive(int handle) {
+    ::ioctl(handle, TIOCNXCL);
+    ::flock(handle, LOCK_UN);
+    ::close(handle);
+}
+
+bool IsCharacterDevice(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Listed when it opens as a terminal, and when it exists but another program holds it.
+bool ProbeSerialPort(const QString& path) {
+    int error = 0;
+    const int handle = OpenExclusive(path, error);
+    if (handle >= 0) {
+        const bool terminal = ::isatty(handle) == 1;
+        CloseExclusive(handle);
+        return terminal;
+    }
+    return error == EBUSY || error == EWOULDBLOCK;
+}
+
+void ApplyLineSettings(termios& tio) {
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B19200);
+    cfsetospeed(&tio, B19200);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+}
+
+// Pseudo-terminals and some adapters have no modem lines; the meter's power still depends on them where they
+// exist.
+void RaiseModemLines(int handle) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(handle, TIOCMBIS, &lines);
+}
+
+QString ErrorText(const char* call, int code) {
+    return QString::fromLatin1(call) + QStringLiteral(" error: ") + QString::number(code);
+}
+
+} // namespace
+
+bool IsSerialDeviceName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(ttyS|ttyUSB|ttyACM|ttyAMA|rfcomm|ttyTHS|ttyO|ttymxc|ttySAC|ttyPS|ttyMSM|ttyHS|ttyLP|ttySC|ttyGS|"
+        "ttyXRUSB|ttyMFD|ttyAML|ttySTM|ttyRPMSG|ttyUL)[0-9]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool NaturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsAsciiDigit(a.at(i)) && IsAsciiDigit(b.at(j))) {
+            const qsizetype ie = DigitRunEnd(a, i);
+            const qsizetype je = DigitRunEnd(b, j);
+            if (const int order = CompareDigitRuns(a, i, ie, b, j, je))
+                return order < 0;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+QStringList ListSerialPorts(const QString& deviceDir) {
+    const QDir dir(deviceDir);
+    QStringList ports;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        const QString path = dir.filePath(name);
+        if (IsSerialDeviceName(name) && IsCharacterDevice(path) && ProbeSerialPort(path))
+            ports.append(name);
+    }
+    std::sort(ports.begin(), ports.end(), NaturalLess);
+    return ports;
+}
+
+SerialPort::~SerialPort() {
+    close();
+}
+
+QString SerialPort::open(const QString& path) {
+    close();
+    int error = 0;
+    const int handle = OpenExclusive(path, error);
+    if (handle < 0)
+        return ErrorText("CreateFile", error);
+    termios tio{};
+    if (::tcgetattr(handle, &tio) != 0) {
+        error = errno;
+        CloseExclusive(handle);
+        return ErrorText("GetCommState", error);
+    }
+    ApplyLineSettings(tio);
+    if (::tcsetattr(handle, TCSANOW, &tio) != 0) {
+        error = errno;
+        CloseExclusive(handle);
+        return ErrorText("SetCommState", error);
+    }
+    RaiseModemLines(handle);
+    ::tcflush(handle, TCIOFLUSH);
+    fd = handle;
+    return QString();
+}
+
+void SerialPort::close() {
+    if (fd < 0)
+        return;
+    CloseExclusive(fd);
+    fd = -1;
+}
+
+void SerialPort::purgeInput() {
+    if (fd >= 0)
+        ::tcflush(fd, TCIFLUSH);
+}
+
+SerialReader::SerialReader(int fd, const std::atomic<bool>& running, SerialReaderHooks hooks)
+    : fd(fd), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), running(running), hooks(std::move(hooks)),
+      framer([this](const QString& line) {
+          if (this->hooks.push(line))
+              queued = true;
+      }) {}
+
+SerialReader::~SerialReader() {
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+}
+
+void SerialReader::run() {
+    while (running.load()) {
+        switch (waitForInput()) {
+        case Wait::Input:
+            readInput();
+            break;
+        case Wait::Gone:
+            restQuietly();
+            break;
+        case Wait::Idle:
+            break;
+        }
+    }
+    finish();
+}
+
+void SerialReader::wake() {
+    if (wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+}
+
+SerialReader::Wait SerialReader::waitForInput() {
+    // Without an eventfd (descriptor limit) poll() skips the negative entry and the period still ends the
+    // wait.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, kPollPeriodMs);
+    if (ready < 0)
+        return errno == EINTR ? Wait::Idle : Wait::Gone;
+    if (fds[1].revents != 0)
+        drainWake();
+    if (fds[0].revents & POLLIN)
+        return Wait::Input;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        return Wait::Gone;
+    return Wait::Idle;
+}
+
+void SerialReader::readInput() {
+    char buffer[kReadChunk];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count <= 0) {
+        restQuietly();
+        return;
+    }
+    if (hooks.paused()) {
+        framer.discard();
+        return;
+    }
+    queued = false;
+    framer.feed(buffer, count);
+    if (queued)
+        hooks.post();
+}
+
+// The device stays readable-with-hangup once it is gone, so waiting on it would return at once: wait on the
+// wake-up alone for one period instead, then look at the device again.
+void SerialReader::restQuietly() {
+    pollfd wakeUp{wakeFd, POLLIN, 0};
+    if (::poll(&wakeUp, 1, kPollPeriodMs) > 0)
+        drainWake();
+}
+
+void SerialReader::drainWake() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t taken = ::read(wakeFd, &count, sizeof count);
+}
+
+void SerialReader::finish() {
+    if (hooks.paused())
+        return;
+    queued = false;
+    framer.flush();
+    if (queued)
+        hooks.post();
+}
