@@ -1,0 +1,130 @@
+#include "chart/chart_axis.h"
+
+#include "core/rtl_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels far outside any screen; keeps converted positions of far-away values inside int.
+constexpr double PixelLimit = 1e7;
+// Relative slack for comparing steps and tick positions computed in floating point.
+constexpr double Slack = 1e-9;
+// Upper bound of labels on one axis, far above what any screen can show.
+constexpr double MaxTicks = 100000;
+
+// The smallest value of the 1-2-5 ladder (1, 2, 5, 10, 20, ...) that is at least `value`.
+double LadderAtLeast(double value) {
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    for (double mantissa : {1.0, 2.0, 5.0, 10.0}) {
+        if (mantissa * decade >= value * (1 - Slack))
+            return mantissa * decade;
+    }
+    return 10 * decade;
+}
+
+double LadderAbove(double value) {
+    return LadderAtLeast(value * (1 + 10 * Slack));
+}
+
+bool LabelsFit(const AxisMapping& mapping, double step, const std::function<double(double)>& extentOf,
+               double gap) {
+    const double spacing = step * std::abs(mapping.pixelsPerUnit());
+    if (spacing < 1)
+        return false;
+    const QVector<double> ticks = AxisTickValues(mapping.minimum, mapping.maximum, step);
+    double previousExtent = -1;
+    for (double tick : ticks) {
+        const double extent = extentOf(tick);
+        if (previousExtent >= 0 && (previousExtent + extent) / 2 + gap > spacing)
+            return false;
+        previousExtent = extent;
+    }
+    return true;
+}
+
+} // namespace
+
+double AxisMapping::pixelsPerUnit() const {
+    if (!valid())
+        return 0;
+    return (endPixel - startPixel) / (maximum - minimum);
+}
+
+double AxisMapping::toPixelF(double value) const {
+    if (!valid())
+        return startPixel;
+    const double pixel = startPixel + (value - minimum) * pixelsPerUnit();
+    if (std::isnan(pixel))
+        return startPixel;
+    return std::clamp(pixel, -PixelLimit, PixelLimit);
+}
+
+int AxisMapping::toPixel(double value) const {
+    return int(std::lround(toPixelF(value)));
+}
+
+double AxisMapping::toValue(double pixel) const {
+    if (!valid())
+        return minimum;
+    return minimum + (pixel - startPixel) / pixelsPerUnit();
+}
+
+QString AxisLabelText(const ChartAxis& axis, double value) {
+    return FormatFloat(axis.valueFormat, value);
+}
+
+AxisRange AutomaticAxisRange(double lo, double hi, double length, double lowMargin, double highMargin) {
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return {lo, hi};
+    if (hi < lo)
+        std::swap(lo, hi);
+    if (hi == lo) {
+        lo -= 1;
+        hi += 1;
+    }
+    const double usable = length - std::max(0.0, lowMargin) - std::max(0.0, highMargin);
+    if (usable < 1)
+        return {lo, hi};
+    const double perPixel = (hi - lo) / usable;
+    return {lo - std::max(0.0, lowMargin) * perPixel, hi + std::max(0.0, highMargin) * perPixel};
+}
+
+QVector<double> AxisTickValues(double minimum, double maximum, double step) {
+    QVector<double> ticks;
+    if (!(step > 0) || !(maximum >= minimum) || !std::isfinite(minimum) || !std::isfinite(maximum))
+        return ticks;
+    const double first = std::ceil(minimum / step - Slack);
+    const double last = std::floor(maximum / step + Slack);
+    if (!(last - first < MaxTicks))
+        return ticks;
+    ticks.reserve(int(last - first) + 1);
+    for (double k = first; k <= last; k += 1) {
+        const double value = k * step;
+        ticks.append(std::abs(value) < step * Slack ? 0.0 : value);
+    }
+    return ticks;
+}
+
+double ChooseTickStep(const AxisMapping& mapping, double increment,
+                      const std::function<double(double)>& extentOf, double gap) {
+    if (!mapping.valid() || !std::isfinite(mapping.minimum) || !std::isfinite(mapping.maximum))
+        return 0;
+    const double perUnit = std::abs(mapping.pixelsPerUnit());
+    if (!std::isfinite(perUnit))
+        return 0;
+    const double smallest = std::min(extentOf(mapping.minimum), extentOf(mapping.maximum));
+    // A step shorter than a pixel never fits, so the search starts at one pixel at least.
+    const double needed = std::max(std::max(0.0, smallest) + gap, 1.0) / perUnit;
+    double step =
+        increment > 0 && increment >= needed ? increment : LadderAtLeast(std::max(increment, needed));
+    // Each round at least doubles the step from one pixel on; once a step spans the axis, one label is left,
+    // which always fits. 64 rounds are far more than any axis needs.
+    for (int round = 0; round < 64 && std::isfinite(step); ++round) {
+        if (LabelsFit(mapping, step, extentOf, gap))
+            return step;
+        step = LadderAbove(step);
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Chart axis settings and the scale arithmetic behind them: value/pixel mapping, automatic range, tick steps.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+enum class ChartAxisId { Bottom, Left };
+
+// What an axis shows. `minimum`/`maximum` are the range set by hand; while `automatic` is on the chart
+// fits the range to the points of its active series instead.
+struct ChartAxis {
+    QString title;
+    int titleSize = 0; // pixels kept for the title across the axis; 0 = the height of the title font
+    double minimum = 0;
+    double maximum = 0;
+    bool automatic = false;
+    double increment = 0; // smallest distance between two labels; 0 = any step of the 1-2-5 ladder
+    QString valueFormat = "0.##";
+    bool labelsOnAxis = true; // false: labels that would stick out past the ends of the axis are left out
+    bool gridVisible = true;
+};
+
+// One axis laid along a line of pixels: `startPixel` shows `minimum`, `endPixel` shows `maximum`
+// (for a vertical axis the start is the lower, larger pixel).
+struct AxisMapping {
+    double minimum = 0;
+    double maximum = 1;
+    int startPixel = 0;
+    int endPixel = 0;
+
+    bool valid() const { return maximum > minimum && endPixel != startPixel; }
+    double toPixelF(double value) const;
+    int toPixel(double value) const; // rounded, halves away from zero, kept within a sane integer range
+    double toValue(double pixel) const;
+    double pixelsPerUnit() const; // signed
+};
+
+// The label text of `value` on `axis` (its value format, the locale's decimal separator).
+QString AxisLabelText(const ChartAxis& axis, double value);
+
+// The automatic range of an axis: the data range [lo, hi] widened so that `lowMargin` and `highMargin` pixels
+// stay free at the ends of an axis `length` pixels long. A single value is first widened by 1 on each side.
+struct AxisRange {
+    double minimum;
+    double maximum;
+};
+AxisRange AutomaticAxisRange(double lo, double hi, double length, double lowMargin, double highMargin);
+
+// Label positions of the range [minimum, maximum] for a step: the multiples of `step` inside the range.
+QVector<double> AxisTickValues(double minimum, double maximum, double step);
+
+// The smallest step, `increment` or a value of the 1-2-5 ladder above it, whose labels keep at least `gap`
+// pixels between neighbours. `extentOf(value)` is the size of a label along the axis in pixels.
+// Returns 0 when the range or the axis length cannot hold labels.
+double ChooseTickStep(const AxisMapping& mapping, double increment,
+                      const std::function<double(double)>& extentOf, double gap);

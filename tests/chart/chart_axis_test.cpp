@@ -1,0 +1,109 @@
+#include "chart/chart_axis.h"
+#include "support/decimal_separator_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(AxisMapping, ConvertsValuesAndPixelsBothWays) {
+    const AxisMapping horizontal{0, 10, 100, 200};
+    EXPECT_EQ(horizontal.toPixel(0), 100);
+    EXPECT_EQ(horizontal.toPixel(10), 200);
+    EXPECT_EQ(horizontal.toPixel(0.05), 101); // 100.5 rounds away from zero
+    EXPECT_DOUBLE_EQ(horizontal.toValue(150), 5);
+
+    const AxisMapping vertical{280, 320, 200, 100}; // minimum at the bottom pixel
+    EXPECT_EQ(vertical.toPixel(280), 200);
+    EXPECT_EQ(vertical.toPixel(320), 100);
+    EXPECT_EQ(vertical.toPixel(290), 175);
+    EXPECT_DOUBLE_EQ(vertical.toValue(175), 290);
+
+    for (double value : {0.0, 0.3, 3.333, 7.77, 9.99}) {
+        const double back = horizontal.toValue(horizontal.toPixel(value));
+        EXPECT_LE(std::abs(back - value), 0.5 / horizontal.pixelsPerUnit()) << value;
+    }
+}
+
+TEST(AxisMapping, DegenerateRangesAndFarValuesStaySane) {
+    const AxisMapping flat{5, 5, 10, 90};
+    EXPECT_FALSE(flat.valid());
+    EXPECT_EQ(flat.toPixel(123), 10);
+    EXPECT_DOUBLE_EQ(flat.toValue(50), 5);
+
+    const AxisMapping normal{0, 1, 0, 100};
+    EXPECT_GT(normal.toPixel(1e300), 1000000);
+    EXPECT_LT(normal.toPixel(-1e300), -1000000);
+    EXPECT_EQ(normal.toPixel(std::nan("")), 0);
+}
+
+TEST(AutomaticAxisRange, WidensTheDataRangeByThePixelMargins) {
+    struct Case {
+        double lo, hi, length, lowMargin, highMargin, minimum, maximum;
+    };
+    const Case cases[] = {
+        {0, 100, 110, 5, 5, -5, 105},  // 100 usable pixels, one unit each
+        {0, 100, 100, 0, 0, 0, 100},   // no margins
+        {100, 0, 110, 5, 5, -5, 105},  // a swapped range is sorted first
+        {350, 350, 0, 6, 6, 349, 351}, // a single value widens by 1; no room for margins
+        {350, 350, 102, 1, 1, 348.98, 351.02},
+        {10, 20, 10, 6, 6, 10, 20}, // margins that leave no room are dropped
+    };
+    for (const Case& c : cases) {
+        const AxisRange r = AutomaticAxisRange(c.lo, c.hi, c.length, c.lowMargin, c.highMargin);
+        EXPECT_NEAR(r.minimum, c.minimum, 1e-9) << c.lo << ".." << c.hi;
+        EXPECT_NEAR(r.maximum, c.maximum, 1e-9) << c.lo << ".." << c.hi;
+    }
+}
+
+TEST(AxisTickValues, TakesTheMultiplesOfTheStepInsideTheRange) {
+    EXPECT_EQ(AxisTickValues(1, 25, 5), (QVector<double>{5, 10, 15, 20, 25}));
+    EXPECT_EQ(AxisTickValues(15, 40, 10), (QVector<double>{20, 30, 40}));
+    EXPECT_EQ(AxisTickValues(-10, 10, 5), (QVector<double>{-10, -5, 0, 5, 10}));
+
+    const QVector<double> tenths = AxisTickValues(-0.3, 0.3, 0.1);
+    ASSERT_EQ(tenths.size(), 7);
+    EXPECT_EQ(tenths[3], 0.0); // exactly zero, so no "-0" label
+    EXPECT_FALSE(std::signbit(tenths[3]));
+
+    EXPECT_TRUE(AxisTickValues(0, 10, 0).isEmpty());
+    EXPECT_TRUE(AxisTickValues(10, 0, 1).isEmpty());
+    EXPECT_TRUE(AxisTickValues(0, 1e12, 1e-3).isEmpty()); // absurd counts are refused
+}
+
+TEST(ChooseTickStep, TakesTheIncrementOrTheNextLadderStepThatFits) {
+    const AxisMapping mapping{0, 100, 0, 200}; // 2 pixels per unit
+    const auto constant = [](double) { return 20.0; };
+    // Labels 20 pixels wide plus a gap of 8 need 14 units between ticks.
+    EXPECT_DOUBLE_EQ(ChooseTickStep(mapping, 0, constant, 8), 20);
+    EXPECT_DOUBLE_EQ(ChooseTickStep(mapping, 25, constant, 8), 25); // an increment that fits is kept
+    EXPECT_DOUBLE_EQ(ChooseTickStep(mapping, 10, constant, 8), 20); // one that does not moves up the ladder
+    EXPECT_DOUBLE_EQ(ChooseTickStep({0, 25, 0, 700}, 1, constant, 8), 1);
+    EXPECT_DOUBLE_EQ(ChooseTickStep(
+                         {0, 1, 0, 500}, 0, [](double) { return 10.0; }, 2),
+                     0.05);
+}
+
+TEST(ChooseTickStep, ChecksEveryPairOfNeighbours) {
+    // Labels grow with their value: only the widest pair decides, 10 fits (95 <= 100) and 5 does not.
+    const AxisMapping mapping{0, 100, 0, 1000};
+    EXPECT_DOUBLE_EQ(ChooseTickStep(
+                         mapping, 0, [](double v) { return v; }, 0),
+                     10);
+}
+
+TEST(ChooseTickStep, NoStepWithoutARangeOrRoom) {
+    const auto constant = [](double) { return 10.0; };
+    EXPECT_EQ(ChooseTickStep({5, 5, 0, 100}, 1, constant, 2), 0);
+    EXPECT_EQ(ChooseTickStep({0, 10, 0, 0}, 1, constant, 2), 0);
+    EXPECT_EQ(ChooseTickStep({0, std::numeric_limits<double>::infinity(), 0, 100}, 1, constant, 2), 0);
+}
+
+TEST(AxisLabelText, UsesTheValueFormatAndTheDecimalSeparator) {
+    ChartAxis axis;
+    axis.valueFormat = "0.##";
+    DecimalSeparatorGuard comma(',');
+    EXPECT_EQ(AxisLabelText(axis, 312.456), "312,46");
+    EXPECT_EQ(AxisLabelText(axis, 300), "300");
+    EXPECT_EQ(AxisLabelText(axis, -5), "-5");
+}
