@@ -47,6 +47,14 @@ double TForm1::EnergyUnitStep(double joules) const {
     return DisplayEnergy(joules, Units());
 }
 
+double TForm1::ScreenEnergyJoules(double meanSquare) const {
+    double typed = 0;
+    if (!ParseNumber(Edit1->text(), typed))
+        typed = 0;
+    const double f = DisplayFactor();
+    return GramsFromDisplayWeight(typed, Units()) * f * f * meanSquare / 2000;
+}
+
 double TForm1::LabelNumber(QLabel* label, bool& ok) const {
     double value = 0;
     ok = label && ParseNumber(label->text(), value);
@@ -123,12 +131,7 @@ void TForm1::UpdateAverageEnergyReadout() {
             sum += v * v;
         joules = (sum / static_cast<double>(ShotSeries.size())) * weightGrams / 2000;
     } else {
-        double typed = 0;
-        if (!ParseNumber(Edit1->text(), typed))
-            typed = 0;
-        const double grams = GramsFromDisplayWeight(typed, units);
-        const double f = DisplayFactor();
-        joules = grams * f * f * (shotStats.sumOfSquares / shotStats.count) / 2000;
+        joules = ScreenEnergyJoules(shotStats.sumOfSquares / shotStats.count);
     }
     Label19->setText(FormatFitted(maskE, EnergyUnitStep(joules)));
 }

@@ -172,7 +172,7 @@ void TForm1::ButtonClearClick() {
     resultKind = 0;
     zoomDepth = 0;
     viewAnchor = 0;
-    RangeReset();
+    ResetRangeState();
     RepaintChart();
     Label20->clear();
 
@@ -235,18 +235,12 @@ void TForm1::UpdateRangeReadout() {
     }
     ShowStatLabels(range);
 
-    const UnitState units = Units();
     if (pfMode) {
-        Label19->setText(FormatPowerFactorAverage(PowerFactor(range.mean, units, Edit1->text()), pfPlain));
+        Label19->setText(FormatPowerFactorAverage(PowerFactor(range.mean, Units(), Edit1->text()), pfPlain));
     } else if (stored >= 1 && cnvMode) {
         Label19->setText(FormatFitted(maskE, EnergyUnitStep((sumStored2 / stored) * weightGrams / 2000)));
     } else {
-        double typed = 0;
-        if (!ParseNumber(Edit1->text(), typed))
-            typed = 0;
-        const double grams = GramsFromDisplayWeight(typed, units);
-        const double f = DisplayFactor();
-        Label19->setText(FormatFitted(maskE, EnergyUnitStep(grams * f * f * (sumY2 / range.count) / 2000)));
+        Label19->setText(FormatFitted(maskE, EnergyUnitStep(ScreenEnergyJoules(sumY2 / range.count))));
     }
     Label20->setText(QStringLiteral("RANGE: ") + QString::number(range.count) + QLatin1Char('/') +
                      QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libqt6bluetooth6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libjpeg62-turbo-dev

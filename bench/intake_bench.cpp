@@ -1,0 +1,63 @@
+// The add sequence per shot at small and full series, a 1000-line burst, and the memory of a full window.
+#include "FormFixture.h"
+#include "bench_main.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QStringList NumberedLines(int count, int first = 0) {
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines.append(
+            QStringLiteral("%1 m/s nr %2").arg(300.0 + ((first + i) % 97) * 0.31, 0, 'f', 2).arg(first + i));
+    return lines;
+}
+
+// One shot added through the queue and the drain, with `preload` shots already in the series.
+void BM_AddShot(benchmark::State& state) {
+    FormFixture fixture;
+    fixture.form().show();
+    fixture.feed(NumberedLines(static_cast<int>(state.range(0))));
+    int next = 0;
+    for (auto _ : state) {
+        fixture.feed({QStringLiteral("%1 nr %2").arg(301.0 + (next % 7)).arg(next)});
+        ++next;
+    }
+    state.counters["shots"] = static_cast<double>(fixture.form().ShotSeries.size());
+}
+BENCHMARK(BM_AddShot)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One drain of a 1000-line burst into an empty window.
+void BM_DrainBurst(benchmark::State& state) {
+    const QStringList burst = NumberedLines(1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FormFixture fixture;
+        fixture.form().show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        fixture.feed(burst);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(fixture.form().ShotSeries.size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DrainBurst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Peak resident memory with a window holding 10000 shots.
+void BM_WindowWithTenThousandShots(benchmark::State& state) {
+    for (auto _ : state) {
+        FormFixture fixture;
+        fixture.form().show();
+        fixture.feed(NumberedLines(10000));
+        QCoreApplication::processEvents();
+        state.counters["peak_rss_mb"] = static_cast<double>(PeakRssKb()) / 1024.0;
+    }
+}
+BENCHMARK(BM_WindowWithTenThousandShots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+VELORA_BENCHMARK_MAIN()
