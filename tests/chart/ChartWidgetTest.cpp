@@ -257,6 +257,20 @@ TEST_F(ChartWidgetTest, ClickedPrefersTheNearestPoint) {
     EXPECT_EQ(s.clicked(x51, y), 1);
 }
 
+TEST_F(ChartWidgetTest, ClickedFollowsThePointsWhateverTheirOrder) {
+    chart.setAxisMinMax(Bottom, 0, 25);
+    chart.setAxisMinMax(Left, 0, 100);
+    ChartSeries& s = chart.lineSeries();
+    const double xs[] = {20, 15, 10, 5, 12};
+    for (double x : xs)
+        s.addPoint(x, x * 3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.clicked(chart.calcXPosValue(xs[i]), chart.calcYPosValue(xs[i] * 3)), i) << xs[i];
+    s.deleteOldest(2);
+    EXPECT_EQ(s.clicked(chart.calcXPosValue(10), chart.calcYPosValue(30)), 0);
+    EXPECT_EQ(s.clicked(chart.calcXPosValue(20), chart.calcYPosValue(60)), -1);
+}
+
 TEST_F(ChartWidgetTest, ClickedOnABarCoversItsWholeBox) {
     chart.setAxisMinMax(Bottom, 0, 25);
     chart.setAxisMinMax(Left, 0, 400);
