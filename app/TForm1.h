@@ -3,8 +3,11 @@
 
 #include "app/Prompts.h"
 #include "app/ini_file.h"
+#include "chart/range_logic.h"
 #include "core/shot_stats.h"
 #include "core/units.h"
+#include "files/autosave.h"
+#include "files/shot_filter.h"
 #include "links/BleBackend.h"
 #include "links/meter_protocol.h"
 #include "links/pending_queue.h"
@@ -36,6 +39,11 @@ class MemoBox;
 class IndicatorShape;
 class QColor;
 class ChartWidget;
+class ChartSeries;
+class QPainter;
+class QImage;
+struct ChartMouseEvent;
+enum class ChartAxisId;
 
 // Event types of the window's own messages.
 constexpr QEvent::Type WM_SHOTS_READY = QEvent::Type(0x8065);
@@ -97,6 +105,8 @@ public:
     double FromDisplayVelocity(double x) const { return ::FromDisplayVelocity(x, Units()); }
     double DisplayFactor() const { return VelocityFactor(Units().metric, largeUnits); }
     double EnergyUnitStep(double joules) const;
+    // Joules from the typed weight and a mean of squared display velocities.
+    double ScreenEnergyJoules(double meanSquare) const;
 
     // ---- Read-out panel ----
     void UpdateUnitCaptions();
@@ -216,6 +226,13 @@ public:
     void LoadShotFilter();
     bool LiveFilterRejects(int shotNumber, double v);
     void FilterMemo();
+    void ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo);
+    void ShowLoadedRange(); // the chart view after LOAD
+    QList<int> CollectRangePoints() const;
+    // Throws std::runtime_error naming the file and the reason when it cannot be written.
+    void WriteAutosaveFile(const QStringList& texts, const QString& path);
+    FileLocations ShotFileLocations() const;
+    ShotFileView CurrentShotFileView() const;
 
     // ---- Chart view, range, interaction, tools, image, layout ----
     void SetupChart();
@@ -232,6 +249,8 @@ public:
     void FitVelocityAxis(double margin);
     void ApplyVelocityAutoMode();
     void ResetChartAxes();
+    void RestoreFrozenAxes();
+    double ViewWidth() const;
     void SetVelocityAxisAutomatic();
     void SetShotAxisAutomatic(bool automatic);
     void ResetChartAxesToDefault();
@@ -241,23 +260,83 @@ public:
     void InvalidateChart();
     bool ChartAutoRepaint() const;
     void SetChartAutoRepaint(bool on);
-    void RangeReset();
+    void SpeedButton1Click(); // X0
+    void SpeedButton2Click(); // XN
+    void SpeedButton4Click(); // +
+    void SppeButton3Click();  // -
+    void CheckBoxScrollClick();
+    void CheckBoxAutoClick();
+    void CheckBoxAuto50Click();
+    void Chart1GetAxisLabel(ChartAxisId axis, double value, QString& text);
+    // A-B range (chart/FormRange.cpp)
+    bool RangeReset();
+    void ResetRangeState(); // the values CLEAR, "AB RESET" and a confirmed cut return to
     void EnsureMarkers();
+    RangeRecord DefaultMarkers() const;
+    void FitMarkersToData();
     QString RangeModeText() const;
     QString MarkerText() const;
     bool InRange(int index, double x, double y, const std::vector<double>& source) const;
+    bool ResultMode() const;
+    void UpdateRangeRecord(); // after a marker change
+    // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
+    bool AxesFrozenByDrag() const { return axesFrozen && dragActive; }
+    QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
+    void ShowRangeStatus(const QString& text);
+    void CenterViewOnRange();
+    void ApplyRangeView(bool applyWidth, bool keep, double width);
+    void KeepViewWidth(bool keep, double width);
+    void RefitVelocityForRange();
+    void EmptyRangeView();
+    void RestoreSavedView();
+    void EnterResultView();
     void CycleRange();
-    void CutToRange(bool nand, bool cut);
+    bool CutToRange(bool nand, bool cut);
+    bool ConfirmRebuild();
+    // Chart interaction (chart/FormInteraction.cpp)
     void FormKeyDown(QKeyEvent* event);
+    void Chart1MouseDown(const ChartMouseEvent& event);
+    void Chart1MouseMove(const ChartMouseEvent& event);
+    void Chart1MouseUp(const ChartMouseEvent& event);
+    int HitMarker(int x, int y) const;
+    bool InsideRangeBox(int x, int y) const;
+    void BeginMarkerDrag(int x, int y);
+    void UpdateMarkerDrag(int x, int y);
+    bool ApplyBandZoom();
+    void SelectShotLine(int x, int y);
+    void ShowHoverReadout(int x, int y);
+    // Chart overlays (chart/FormOverlays.cpp)
+    void Chart1BeforeDrawSeries(QPainter& painter);
+    void Chart1AfterDraw(QPainter& painter);
+    bool DrawFilterBands(QPainter& painter);
+    void DrawRangeRegion(QPainter& painter);
+    void DrawWatermark(QPainter& painter);
+    void DrawMarkers(QPainter& painter);
+    void DrawZoomBand(QPainter& painter);
     void RequestTool(int toolId);
     void RunToolMessage(int toolId);
     void RefreshShots();
     std::vector<double> SourceValues() const;
     void ConnectToolButtonHovers();
+    // Analysis tools (chart/FormTools.cpp)
+    void ShowProcessingStatus();
+    void ClearProcessingStatus();
+    void LockForTool();
+    bool RestoreSourceList();
+    void ShowToolResult(const QStringList& texts, bool allowNegative);
+    bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
+    bool SymTool();
+    bool CmpTool();
+    bool DvTool(bool absolute);
     void InitLayout();
     void SetLayoutBaseHeight(bool withBlePanel);
     void FormResize();
+    void RecordLayout(QWidget* parent);
+    void ScaleControls(double fontFactor, double heightFactor, double widthFactor);
     void SpeedButton8Click();
+    // Statistics image (chart/FormStatsImage.cpp)
+    void ExportStatsImage();
+    QImage RenderStatsImage(); // the picture the file gets, also for a look without saving
 
     // ---- Controls (design names) ----
     QWidget* client = nullptr;
@@ -379,19 +458,81 @@ public:
     int chartLineWidth = 1;
     int chartMarkerSize = 5;
     int chartBarWidth = 35;
+    ChartSeries* activeSeries = nullptr; // the series that holds the shot points
     bool rangeOn = false;
+    // A-B range: markers in data coordinates and what the range remembers.
+    bool markersValid = false;
+    QPointF markerA;
+    QPointF markerB;
+    RangeRecord rangeRecord;
+    RangeRecord savedMarkers;
+    SavedView savedView;
+    bool centerOnRange = false;
+    bool velocityRefitPending = false;
+    bool rangeResetPending = false;
+    bool resultMarkers = false;
+    bool resultView = false;
+    bool savedRangeOn = false;
+    bool savedCentering = false;
+    // Chart mouse tools: marker drags with frozen axes and the zoom band.
+    bool dragActive = false;
+    int dragTarget = 0; // 1 A, 2 B, 3 both (the box)
+    bool axesFrozen = false;
+    QPoint dragStart;
+    QPoint dragGrab;
+    double frozenShotMin = 0;
+    double frozenShotMax = 0;
+    double frozenVelocityMin = 0;
+    double frozenVelocityMax = 0;
+    QPointF startMarkerA;
+    QPointF startMarkerB;
+    QRect frozenPlotRect;
+    bool bandActive = false;
+    bool bandMoved = false;
+    QPoint bandStart;
+    QPoint bandEnd;
+    bool bandsDrawn = false; // the filter bands went under the series in this paint
     int resultKind = 0;
     bool listLocked = false;
     QStringList sourceSnapshot;
+    // Analysis tools: the request lock, the tool asked for, the tool button under the pointer.
+    bool toolBusy = false;
+    int runningTool = 0;
+    int hoveredTool = 0;
+    bool negativeLabelsAllowed = false;
+
+    // ---- Window layout ----
+    // A control's design place and font size. `placed` is false for controls that a Qt layout places: only
+    // their font follows the window.
+    struct LayoutRecord {
+        QPointer<QWidget> control;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        int fontSize = 0; // points; 0 for controls without a font of their own (the chart, the indicator)
+        bool placed = true;
+    };
+    std::vector<LayoutRecord> layoutRecords;
+    int baseClientWidth = 0;
+    int baseClientHeight = 0;
+    int heightWithPanel = 0;
+    int heightWithoutPanel = 0;
+    bool layoutBusy = false; // a layout pass or a size change of our own is under way
 
     // ---- Shot files ----
     bool txtMode = false;
+    ::ShotFilter ShotFilter; // the rules the live add-shot sequence applies
+    AutosaveQueue autosave;
+    QStringList& autosavePending = autosave.pending;
+    QStringList& autosaveBase = autosave.base;
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override; // maximize and restore lay the window out once more
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

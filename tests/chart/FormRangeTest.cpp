@@ -1,0 +1,268 @@
+// The A-B range of the window: default markers, membership, Alt+B cycling, cuts and the result mode.
+#include "ChartInput.h"
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "decimal_separator_guard.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+void PressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event = KeyPress(key, modifiers);
+    form.FormKeyDown(&event);
+    EXPECT_TRUE(event.isAccepted());
+}
+
+void SetRange(TForm1& form, const QPointF& a, const QPointF& b) {
+    form.rangeOn = true;
+    form.markersValid = true;
+    form.markerA = a;
+    form.markerB = b;
+}
+
+QPointF ShotAxisRange(TForm1& form) {
+    return {form.Chart1->axisMinimum(ChartAxisId::Bottom), form.Chart1->axisMaximum(ChartAxisId::Bottom)};
+}
+
+} // namespace
+
+TEST(RangeCycle, TwelveShotsTakeTheMiddleThirdAndCentreTheView) {
+    DecimalSeparatorGuard guard('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(MeterLines(12, 300));
+    PressKey(form, Qt::Key_B, Qt::AltModifier);
+
+    EXPECT_TRUE(form.rangeOn);
+    EXPECT_TRUE(form.centerOnRange);
+    EXPECT_FALSE(form.rangeResetPending);
+    EXPECT_EQ(form.markerA, QPointF(4, 300));
+    EXPECT_EQ(form.markerB, QPointF(8, 311));
+    EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 4.0 ~ 300.0 ) B( 8.0 ~ 311.0 )");
+    const QPointF view = ShotAxisRange(form);
+    EXPECT_DOUBLE_EQ((view.x() + view.y()) / 2, 6);
+    EXPECT_TRUE(form.viewNavigated);
+    // The read-out shows shots 4..8 (303..307).
+    EXPECT_EQ(form.Label8->text(), "5");
+    EXPECT_EQ(form.Label3->text(), "305.0");
+}
+
+TEST(RangeCycle, TwoShotsSpanBothShots) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "301"});
+    form.CycleRange();
+    EXPECT_EQ(form.markerA, QPointF(1, 300));
+    EXPECT_EQ(form.markerB, QPointF(2, 301));
+}
+
+TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
+    DecimalSeparatorGuard guard('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(MeterLines(12, 300));
+    form.CycleRange();
+    EXPECT_TRUE(form.Label20->text().startsWith("AB CENTER ON  "));
+    // A drag moved the markers; the range remembers them.
+    form.markerA = QPointF(2, 299);
+    form.UpdateRangeRecord();
+
+    form.CycleRange();
+    EXPECT_FALSE(form.rangeOn);
+    EXPECT_FALSE(form.centerOnRange);
+    EXPECT_EQ(form.Label20->text(), "AB OFF  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
+    EXPECT_EQ(form.Label8->text(), "12");
+
+    form.CycleRange();
+    EXPECT_TRUE(form.rangeOn);
+    EXPECT_EQ(form.markerA, QPointF(2, 299));
+    EXPECT_EQ(form.markerB, QPointF(8, 311));
+    EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
+    EXPECT_EQ(form.Label8->text(), "7");
+}
+
+TEST(RangeCycle, WithoutShotsTheSecondPressResets) {
+    DecimalSeparatorGuard guard('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.CycleRange();
+    EXPECT_TRUE(form.rangeOn);
+    EXPECT_TRUE(form.velocityRefitPending);
+    EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
+
+    form.Chart1->setAxisMinMax(ChartAxisId::Bottom, 3, 9);
+    form.CycleRange();
+    EXPECT_FALSE(form.rangeOn);
+    EXPECT_TRUE(form.rangeResetPending);
+    EXPECT_EQ(form.Label20->text(), "AB RESET  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
+    EXPECT_EQ(ShotAxisRange(form), QPointF(1, 25));
+    EXPECT_EQ(form.Chart1->axisMinimum(ChartAxisId::Left), 1);
+    EXPECT_EQ(form.Chart1->axisMaximum(ChartAxisId::Left), 25);
+}
+
+TEST(RangeCycle, ResultModeFitsTheMarkersToTheResult) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"5", "3", "12"});
+    form.resultKind = 3;
+    form.CycleRange();
+    EXPECT_TRUE(form.rangeOn);
+    EXPECT_TRUE(form.resultMarkers);
+    EXPECT_EQ(form.markerA, QPointF(1, 3));
+    EXPECT_EQ(form.markerB, QPointF(3, 12));
+    EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB CENTER  X:IN Y:IN  "));
+
+    form.CycleRange();
+    EXPECT_FALSE(form.rangeOn);
+    EXPECT_FALSE(form.centerOnRange);
+    EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB OFF  "));
+}
+
+TEST(RangeMembership, OutsideOnXInsideOnY) {
+    DecimalSeparatorGuard guard('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(QStringList(12, QStringLiteral("310")));
+    EXPECT_TRUE(form.InRange(6, 7, 310, {})); // the range is off: every point counts
+    SetRange(form, QPointF(10, 300), QPointF(5, 320));
+    EXPECT_EQ(form.RangeModeText(), "X:OUT Y:IN");
+    EXPECT_TRUE(form.InRange(2, 3, 310, {}));
+    EXPECT_FALSE(form.InRange(6, 7, 310, {}));
+    form.UpdateRangeReadout();
+    EXPECT_EQ(form.Label20->text(), "RANGE: 8/12  X:OUT Y:IN  A( 10.0 ~ 300.0 ) B( 5.0 ~ 320.0 )");
+}
+
+TEST(RangeMembership, MarkerTextFollowsTheSystemSeparator) {
+    DecimalSeparatorGuard guard(',');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    SetRange(form, QPointF(4, 301.24), QPointF(8, 305));
+    EXPECT_EQ(form.MarkerText(), "A( 4,0 ~ 301,2 ) B( 8,0 ~ 305,0 )");
+}
+
+TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
+    DecimalSeparatorGuard guard('.');
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList lines;
+        QString status;
+    } cases[] = {
+        {Qt::Key_A, Qt::AltModifier, {"301", "302", "303"}, "AND CUT - AB OFF"},
+        {Qt::Key_A,
+         Qt::ControlModifier | Qt::AltModifier,
+         {"0", "301", "302", "303", "0", "0"},
+         "AND - AB OFF"},
+        {Qt::Key_N, Qt::AltModifier, {"300", "304", "305"}, "NAND CUT - AB OFF"},
+        {Qt::Key_N,
+         Qt::ControlModifier | Qt::AltModifier,
+         {"300", "0", "0", "0", "304", "305"},
+         "NAND - AB OFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(MeterLines(6, 300));
+        SetRange(form, QPointF(2, 0), QPointF(4, 1000));
+        fixture.prompts().confirmAnswers.push_back(true);
+        PressKey(form, c.key, c.modifiers);
+
+        ASSERT_EQ(fixture.prompts().confirmQuestions.size(), 1);
+        const RangeCutQuestion& question = fixture.prompts().confirmQuestions.first();
+        EXPECT_EQ(question.caption, "A/B");
+        EXPECT_EQ(question.text, "Rebuild the chart ?");
+        EXPECT_EQ(question.width, 395);
+        EXPECT_EQ(question.height, 165);
+
+        EXPECT_EQ(form.Memo1->lines(), c.lines);
+        EXPECT_EQ(form.ShotSeries.size(), size_t(c.lines.size()));
+        EXPECT_EQ(form.ChartPointCount(), c.lines.size());
+        EXPECT_FALSE(form.rangeOn);
+        EXPECT_TRUE(form.rangeResetPending);
+        // The status shows the default markers of the new series.
+        const RangeRecord defaults = form.DefaultMarkers();
+        EXPECT_EQ(form.markerA, defaults.a);
+        EXPECT_EQ(form.markerB, defaults.b);
+        EXPECT_EQ(form.Label20->text(), c.status + "  " + RangeModeText(defaults.a, defaults.b) + "  " +
+                                            MarkerText(defaults.a, defaults.b));
+        EXPECT_EQ(form.Label8->text(), QString::number(c.lines.size()));
+    }
+}
+
+TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(MeterLines(6, 300));
+    const QStringList before = form.Memo1->lines();
+
+    EXPECT_FALSE(form.CutToRange(false, true)); // range off: no question
+    EXPECT_TRUE(fixture.prompts().confirmQuestions.isEmpty());
+
+    SetRange(form, QPointF(2, 0), QPointF(4, 1000));
+    EXPECT_FALSE(form.CutToRange(false, true)); // the scripted dialog is closed
+    EXPECT_EQ(fixture.prompts().confirmQuestions.size(), 1);
+    EXPECT_EQ(form.Memo1->lines(), before);
+    EXPECT_TRUE(form.rangeOn);
+
+    form.Memo1->setLines({"", "no number"});
+    EXPECT_FALSE(form.CutToRange(false, true)); // nothing to cut: no question
+    EXPECT_EQ(fixture.prompts().confirmQuestions.size(), 1);
+}
+
+TEST(RangeCut, RefusedWhileAToolResultIsShown) {
+    const std::function<void(TForm1&)> results[] = {
+        [](TForm1& form) { form.RunToolMessage(2); }, // SYM
+        [](TForm1& form) { form.listLocked = true; },    [](TForm1& form) { form.resultView = true; },
+        [](TForm1& form) { form.resultMarkers = true; }, [](TForm1& form) { form.resultKind = 3; },
+    };
+    int index = 0;
+    for (const auto& enterResult : results) {
+        SCOPED_TRACE(index++);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(MeterLines(6, 300));
+        enterResult(form);
+        SetRange(form, QPointF(0, -1000), QPointF(100, 1000));
+        const QStringList before = form.Memo1->lines();
+        fixture.prompts().confirmAnswers.push_back(true);
+        PressKey(form, Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(form.Label20->text(), "Use R first");
+        EXPECT_TRUE(fixture.prompts().confirmQuestions.isEmpty());
+        EXPECT_EQ(form.Memo1->lines(), before);
+    }
+}
+
+TEST(RangeResult, EnteringAResultKeepsTheRangeAndClearResets) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(MeterLines(12, 300));
+    form.CycleRange();
+    const QPointF a = form.markerA;
+    const QPointF b = form.markerB;
+    const QPointF view = ShotAxisRange(form);
+
+    form.EnterResultView();
+    EXPECT_FALSE(form.rangeOn);
+    EXPECT_TRUE(form.resultView);
+    EXPECT_TRUE(form.savedRangeOn);
+    EXPECT_TRUE(form.savedCentering);
+    EXPECT_TRUE(form.savedMarkers.valid);
+    EXPECT_EQ(form.savedMarkers.a, a);
+    EXPECT_EQ(form.savedMarkers.b, b);
+    ASSERT_TRUE(form.savedView.valid);
+    EXPECT_EQ(QPointF(form.savedView.shotMin, form.savedView.shotMax), view);
+
+    form.ButtonClearClick();
+    EXPECT_FALSE(form.rangeOn);
+    EXPECT_FALSE(form.markersValid);
+    EXPECT_FALSE(form.resultView);
+    EXPECT_FALSE(form.savedMarkers.valid);
+    EXPECT_FALSE(form.savedView.valid);
+    EXPECT_FALSE(form.rangeRecord.valid);
+    EXPECT_TRUE(form.rangeResetPending);
+    EXPECT_EQ(form.markerA, QPointF(1, 0));
+    EXPECT_EQ(form.markerB, QPointF(25, 25));
+}
