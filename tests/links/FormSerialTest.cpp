@@ -1,0 +1,209 @@
+// The serial link in the window: port list, OPEN/CLOSE, the reopen at start, and meter lines from a socat
+// pseudo-terminal becoming shots.
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "socat_pty.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+std::string Joined(const QStringList& lines) {
+    return lines.join(QLatin1Char('|')).toStdString();
+}
+
+// A window whose device folder holds the meter's pseudo-terminal (made before the window lists its ports).
+struct SerialFixture {
+    explicit SerialFixture(const QString& ini = QString())
+        : fixture([this, ini](const QString& dir) {
+              if (!ini.isEmpty())
+                  WriteIni(dir + QStringLiteral("/velora.ini"), ini);
+              QDir().mkpath(dir + QStringLiteral("/dev"));
+              pty = std::make_unique<SocatPty>(dir + QStringLiteral("/dev"));
+          }) {}
+
+    TForm1& form() { return fixture.form(); }
+    // Everything written so far has been read out of the device by the reader.
+    bool consumed() { return pty->sent() && BytesWaiting(form().serialPort.handle()) == 0; }
+    bool waitForShots(int n) {
+        return QTest::qWaitFor([&] { return form().Memo1->lineCount() >= n; }, kWaitMs);
+    }
+
+    std::unique_ptr<SocatPty> pty;
+    FormFixture fixture;
+};
+
+double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return used.tv_sec + used.tv_nsec / 1e9;
+}
+
+} // namespace
+
+TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(s.pty->ready());
+    EXPECT_EQ(form.ComboBox1->count(), 1);
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+
+    form.Button1Click();
+    ASSERT_TRUE(form.serialPort.isOpen());
+    EXPECT_TRUE(form.readerThread.joinable());
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
+    EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()), QStringLiteral("ttyUSB0"));
+    EXPECT_TRUE(s.fixture.prompts().messages.isEmpty());
+
+    for (const QByteArray& bytes : {QByteArray("301.5 m/s nr 1\r\n"), QByteArray("302.5 nr 2\n30"),
+                                    QByteArray("3.5\r"), QByteArray("\n31\r2.5\n")}) {
+        ASSERT_TRUE(s.pty->send(bytes));
+        QTest::qWait(15);
+    }
+    ASSERT_TRUE(s.waitForShots(4));
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", "302.5", "303.5", "312.5"}))
+        << Joined(form.Memo1->lines());
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 302.5, 303.5, 312.5}));
+
+    form.Button1Click();
+    EXPECT_FALSE(form.serialPort.isOpen());
+    EXPECT_FALSE(form.readerThread.joinable());
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
+    // Closed for good: another program can have the device now.
+    SerialPort other;
+    EXPECT_EQ(other.open(s.pty->device()), QString());
+}
+
+TEST(SerialLink, OpenFailuresAreShownOnlyWhenThePersonPressedOpen) {
+    for (const bool interactive : {true, false}) {
+        SerialFixture s;
+        TForm1& form = s.form();
+        ASSERT_TRUE(s.pty->ready());
+        // Held by another program: still listed, and the refusal names the system code.
+        auto holder = std::make_unique<PortHolder>(s.pty->device());
+        ASSERT_TRUE(holder->holds());
+        form.ListComPorts();
+        ASSERT_EQ(form.ComboBox1->count(), 1);
+        EXPECT_FALSE(form.OpenSerialPort(interactive));
+        holder.reset();
+        // Gone since the list was made.
+        s.pty->vanish();
+        EXPECT_FALSE(form.OpenSerialPort(interactive));
+
+        const QStringList expected = {QStringLiteral("CreateFile error: %1").arg(EWOULDBLOCK),
+                                      QStringLiteral("CreateFile error: 2")};
+        EXPECT_EQ(s.fixture.prompts().messages, interactive ? expected : QStringList()) << interactive;
+        EXPECT_FALSE(form.serialPort.isOpen());
+        EXPECT_FALSE(form.readerThread.joinable());
+        EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
+    }
+}
+
+TEST(SerialLink, OpenWithAnEmptyListAsksForAPort) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    ASSERT_EQ(form.ComboBox1->count(), 0);
+    form.Button1Click();
+    EXPECT_EQ(fixture.prompts().messages, QStringList({"Select port COM."}));
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
+    EXPECT_FALSE(form.serialPort.isOpen());
+    EXPECT_FALSE(form.OpenSerialPort(false));
+    EXPECT_EQ(fixture.prompts().messages.size(), 1);
+}
+
+TEST(SerialLink, ReopensTheLastPortShortlyAfterStart) {
+    const struct {
+        const char* ini;
+        bool held;
+        bool opens;
+    } cases[] = {
+        {"[Settings]\r\nOpenCom=1\r\nComPort=ttyUSB0\r\n", false, true},
+        {"[Settings]\r\nOpenCom= yes \r\nComPort= TTYusb0 \r\n", false, true},
+        {"[Settings]\r\nOpenCom=0\r\nComPort=ttyUSB0\r\n", false, false},
+        {"[Settings]\r\nOpenCom=\r\nComPort=ttyUSB0\r\n", false, false},
+        {"[Settings]\r\nOpenCom=1\r\nComPort=ttyUSB7\r\n", false, false},
+        {"[Settings]\r\nOpenCom=1\r\nComPort=ttyUSB0\r\n", true, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<PortHolder> holder;
+        SerialFixture s(QString::fromLatin1(c.ini));
+        TForm1& form = s.form();
+        ASSERT_TRUE(s.pty->ready());
+        if (c.held)
+            holder = std::make_unique<PortHolder>(s.pty->device());
+        EXPECT_FALSE(form.serialPort.isOpen()) << c.ini;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.reopenPortTimer.isActive(); }, kWaitMs));
+        EXPECT_EQ(form.serialPort.isOpen(), c.opens) << c.ini;
+        EXPECT_EQ(form.readerThread.joinable(), c.opens) << c.ini;
+        EXPECT_EQ(form.Button1->text(), c.opens ? QStringLiteral("CLOSE") : QStringLiteral("OPEN")) << c.ini;
+        EXPECT_TRUE(s.fixture.prompts().messages.isEmpty()) << c.ini;
+    }
+}
+
+TEST(SerialLink, InputWhileIntakeIsPausedIsDroppedWithItsPartialLine) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(form.OpenSerialPort(true));
+    ASSERT_TRUE(s.pty->send("99"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
+    form.SetIntakePaused(true, true);
+    ASSERT_TRUE(s.pty->send("111\n22"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    form.SetIntakePaused(false, false);
+    ASSERT_TRUE(s.pty->send("333\n"));
+    ASSERT_TRUE(s.waitForShots(1));
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"333"})) << Joined(form.Memo1->lines());
+}
+
+TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(form.OpenSerialPort(true));
+    ASSERT_TRUE(s.pty->send("301\n30"));
+    ASSERT_TRUE(s.waitForShots(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
+
+    s.fixture.close();
+    EXPECT_FALSE(form.readerThread.joinable());
+    EXPECT_FALSE(form.serialPort.isOpen());
+    ASSERT_TRUE(s.pty->send("302\n303\n"));
+    QTest::qWait(100);
+    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>({"30"}));
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"301"})) << Joined(form.Memo1->lines());
+    EXPECT_EQ(form.ShotSeries.size(), 1u);
+}
+
+TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(form.OpenSerialPort(true));
+    ASSERT_TRUE(s.pty->send("315\n"));
+    ASSERT_TRUE(s.waitForShots(1));
+    s.pty->vanish();
+    QTest::qWait(200);
+
+    const double before = ThreadCpuSeconds(form.readerThread);
+    QTest::qWait(1000);
+    const double used = ThreadCpuSeconds(form.readerThread) - before;
+    ASSERT_GE(before, 0);
+    // A reader spinning on the hung-up device would take a whole core's share.
+    EXPECT_LT(used, 0.1);
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
+
+    form.Button1Click();
+    EXPECT_FALSE(form.readerThread.joinable());
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"315"}));
+}
