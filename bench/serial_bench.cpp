@@ -110,11 +110,13 @@ void BM_SerialFlood(benchmark::State& state) {
         QByteArray text;
         for (int i = 1; i <= kLines; ++i)
             text += QByteArray::number(i) + "\r\n";
+        const double readerBefore = ThreadCpuSeconds(bench.form->readerThread);
         const auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { bench.pty->send(text); });
         const bool all = bench.pumpUntil([&] { return bench.shotsSeen() >= kLines; }, 120000);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double readerSeconds = ThreadCpuSeconds(bench.form->readerThread) - readerBefore;
         writer.join();
 
         const std::vector<double>& series = bench.form->ShotSeries;
@@ -125,6 +127,7 @@ void BM_SerialFlood(benchmark::State& state) {
         state.counters["seen"] = bench.shotsSeen();
         state.counters["in_order"] = inOrder ? 1 : 0;
         state.counters["lines_per_s"] = kLines / seconds;
+        state.counters["reader_cpu_ms"] = readerSeconds * 1000;
         if (!all || !inOrder)
             state.SkipWithError("lines lost or out of order");
     }
