@@ -1,5 +1,196 @@
 // Proportional layout of the window's controls and fonts.
+#include "app/IndicatorShape.h"
+#include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartWidget.h"
 
-void TForm1::InitLayout() {}
-void TForm1::FormResize() {}
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int MinimumFontSize = 6;
+constexpr double BigFontCap = 2.0;
+constexpr int GapWithoutChart = 10;
+
+int Rounded(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+// Plain frames and widgets hold controls of the design; every other widget is one control, whatever Qt puts
+// inside it (scroll bars, viewports, a combo box's parts).
+bool IsContainer(const QWidget* widget) {
+    const QMetaObject* type = widget->metaObject();
+    return type == &QFrame::staticMetaObject || type == &QWidget::staticMetaObject;
+}
+
+bool PlacedByLayout(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(widget)) >= 0;
+}
+
+// The chart and the indicator draw without a font of the design.
+int DesignFontSize(QWidget* widget) {
+    if (qobject_cast<ChartWidget*>(widget) || qobject_cast<IndicatorShape*>(widget))
+        return 0;
+    return std::max(0, widget->font().pointSize());
+}
+
+void SetPointSize(QWidget* widget, int size) {
+    if (!widget || size <= 0 || widget->font().pointSize() == size)
+        return;
+    QFont font = widget->font();
+    font.setPointSize(size);
+    widget->setFont(font);
+}
+
+bool Maximized(const QWidget* window) {
+    return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+// Gives the client its size at once; a hidden window lays its central widget out only when shown.
+void SettleClientSize(QMainWindow& window) {
+    if (window.isVisible() || !window.layout())
+        return;
+    window.layout()->invalidate();
+    window.layout()->activate();
+}
+
+void SetClientHeight(QMainWindow& window, QWidget& client, int height) {
+    window.resize(window.width(), window.height() + height - client.height());
+    SettleClientSize(window);
+}
+
+} // namespace
+
+void TForm1::InitLayout() {
+    SettleClientSize(*this);
+    if (baseClientWidth <= 0 || baseClientHeight <= 0) {
+        baseClientWidth = client->width();
+        baseClientHeight = client->height();
+    }
+    const int gap = Chart1 ? std::max(0, baseClientWidth - (Chart1->x() + Chart1->width())) : GapWithoutChart;
+    const int chartBottom = Chart1 ? std::max(0, Chart1->y() + Chart1->height()) : 0;
+    const int contentBottom = std::max(chartBottom, Memo1->y() + Memo1->height());
+
+    const int panelBottom = Panel1->y() + Panel1->height();
+    if (panelBottom > client->height()) {
+        layoutBusy = true;
+        baseClientHeight = panelBottom;
+        SetClientHeight(*this, *client, panelBottom);
+        layoutBusy = false;
+    }
+
+    layoutRecords.clear();
+    RecordLayout(client);
+    heightWithPanel = baseClientHeight;
+    heightWithoutPanel = contentBottom + gap;
+    baseVelocityFont = Label2->font();
+    baseEnergyFont = Label15->font();
+    if (Panel1->isHidden())
+        SetLayoutBaseHeight(false);
+}
+
+void TForm1::RecordLayout(QWidget* parent) {
+    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            continue;
+        if (IsContainer(child))
+            RecordLayout(child);
+        LayoutRecord record{child,
+                            child->x(),
+                            child->y(),
+                            child->width(),
+                            child->height(),
+                            DesignFontSize(child),
+                            !PlacedByLayout(child)};
+        // A control that its parent's layout places only follows the window with its font.
+        if (record.placed || record.fontSize > 0)
+            layoutRecords.push_back(record);
+    }
+}
+
+void TForm1::ScaleControls(double fontFactor, double heightFactor, double widthFactor) {
+    for (const LayoutRecord& record : layoutRecords) {
+        QWidget* control = record.control;
+        if (!control)
+            continue;
+        if (record.placed) {
+            if (PlacedByLayout(control))
+                continue;
+            control->setGeometry(Rounded(record.left * widthFactor), Rounded(record.top * heightFactor),
+                                 Rounded(record.width * widthFactor), Rounded(record.height * heightFactor));
+        }
+        if (record.fontSize > 0)
+            SetPointSize(control, std::max(MinimumFontSize, Rounded(fontFactor * record.fontSize)));
+    }
+}
+
+void TForm1::FormResize() {
+    if (layoutBusy || baseClientWidth <= 0 || baseClientHeight <= 0)
+        return;
+    layoutBusy = true;
+    setUpdatesEnabled(false);
+    // The window draws again and takes size changes again even when a step below throws.
+    struct Finish {
+        TForm1* form;
+        ~Finish() {
+            form->setUpdatesEnabled(true);
+            form->update();
+            form->layoutBusy = false;
+        }
+    } finish{this};
+
+    const double sx = double(client->width()) / baseClientWidth;
+    const double sy = double(client->height()) / baseClientHeight;
+    ScaleControls(std::min(sx, sy), sy, sx);
+
+    const double big = std::min(std::max(sx, sy), BigFontCap);
+    SetPointSize(Label2, static_cast<int>(big * baseVelocityFont.pointSize()));
+    SetPointSize(Label15, static_cast<int>(big * baseEnergyFont.pointSize()));
+    FitLabelFont(Label2, Label2->text());
+    FitLabelFont(Label15, Label15->text());
+
+    barPixelWidth = -1;
+    UpdateBarWidth(false);
+}
+
+void TForm1::SetLayoutBaseHeight(bool withBlePanel) {
+    if (baseClientWidth <= 0 || baseClientHeight <= 0 || heightWithPanel <= 0 || heightWithoutPanel <= 0)
+        return;
+    const int target = withBlePanel ? heightWithPanel : heightWithoutPanel;
+    if (baseClientHeight == target)
+        return;
+    if (Maximized(this)) {
+        // A maximized window keeps its size; the design stretches over it.
+        baseClientHeight = target;
+    } else {
+        layoutBusy = true;
+        const int height = Rounded(double(client->height()) / baseClientHeight * target);
+        baseClientHeight = target;
+        SetClientHeight(*this, *client, height);
+        layoutBusy = false;
+    }
+    FormResize();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || shuttingDown)
+        return;
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates now = windowState();
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool maximized = (now & large) && !(was & large);
+    const bool restored = !(now & (large | Qt::WindowMinimized)) && (was & (large | Qt::WindowMinimized));
+    if (!maximized && !restored)
+        return;
+    // A pass cut short by the state change must not hold off this one.
+    layoutBusy = false;
+    FormResize();
+}
