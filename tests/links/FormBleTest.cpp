@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
+// Longer than the reconnection delay of FastTimings: a reconnection that was going to start has started.
+constexpr int kPastReconnectMs = 400;
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kLime(0x00, 0xFF, 0x00);
@@ -208,7 +210,7 @@ BleTimings FastTimings() {
     timings.subscribeTimeoutMs = 60000;
     timings.subscribeDelayMs = 1;
     timings.keepAliveMs = 60000;
-    timings.reconnectDelayMs = 20;
+    timings.reconnectDelayMs = 250;
     timings.autoConnectDelayMs = 10;
     return timings;
 }
@@ -537,9 +539,7 @@ TEST(BleLink, KeepAliveWritesOneZeroByteToTheCharacteristicWhileConnected) {
 
 TEST(BleLink, ConnectOrServiceErrorsShowConnectionFailedUntilTheTimeOutClearsTheFlags) {
     for (const bool failAtConnect : {true, false}) {
-        BleTimings timings = FastTimings();
-        timings.connectTimeoutMs = 30;
-        BleFixture fixture(QString(), timings);
+        BleFixture fixture;
         TForm1& form = fixture.form();
         BleScript& ble = fixture.ble();
         fixture.connectScan("KVEX", {kKvex});
@@ -547,15 +547,16 @@ TEST(BleLink, ConnectOrServiceErrorsShowConnectionFailedUntilTheTimeOutClearsThe
             ASSERT_TRUE(ble.answer(&BleScript::connectDone, false));
         } else {
             ASSERT_TRUE(ble.answer(&BleScript::connectDone, true));
-            Pump();
             ASSERT_TRUE(ble.answer(&BleScript::servicesDone, false));
         }
         Pump();
         EXPECT_EQ(Status(form), "Connection failed");
         EXPECT_EQ(form.Shape1->brushColor(), kRed);
         EXPECT_TRUE(form.bleConnecting);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.bleConnecting; }, kWaitMs));
-        EXPECT_FALSE(form.bleConnected);
+        ASSERT_TRUE(form.connTimeoutTimer.isActive());
+        form.ConnTimeoutTimer();
+        EXPECT_FALSE(form.bleConnecting || form.bleConnected);
+        EXPECT_FALSE(form.connTimeoutTimer.isActive());
         // "Disconnected" only follows a link that had reached "Connected".
         EXPECT_EQ(Status(form), failAtConnect ? "Connection failed" : "Disconnected");
         EXPECT_EQ(ble.count("disconnect"), 1);
@@ -570,14 +571,12 @@ TEST(BleLink, StuckConnectAndSubscribeStepsTimeOut) {
         BleFixture fixture(QString(), timings);
         TForm1& form = fixture.form();
         fixture.connectScan("KVEX", {kKvex});
-        // CONNECT is refused while a connection is being made.
-        form.CONNECT->click();
-        EXPECT_EQ(fixture.ble().count("discover"), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !form.bleConnecting; }, kWaitMs));
         EXPECT_EQ(Status(form), "Connecting...");
         EXPECT_EQ(form.Shape1->brushColor(), kRed);
         EXPECT_EQ(fixture.ble().count("disconnect " + kKvex.address), 1);
     }
+    timings.connectTimeoutMs = 60000;
     {
         BleFixture fixture(QString(), timings);
         TForm1& form = fixture.form();
@@ -603,6 +602,9 @@ TEST(BleLink, GuardsUseTheirIntervals) {
     EXPECT_EQ(ble.count("discover 5000"), 1);
     EXPECT_EQ(form.connTimeoutTimer.interval(), 12000);
     EXPECT_TRUE(form.connTimeoutTimer.isActive());
+    // CONNECT is refused while a connection is being made.
+    form.CONNECT->click();
+    EXPECT_EQ(ble.count("discover"), 1);
     ASSERT_TRUE(ble.answer(&BleScript::connectDone, true));
     Pump();
     ASSERT_TRUE(ble.completeServices(MeterServices()));
@@ -663,7 +665,7 @@ TEST(BleLink, LossOfAStreamingLinkReconnectsOnceToTheSameTarget) {
     ble.endScan();
     Pump();
     EXPECT_EQ(Status(form), "Device not found");
-    QTest::qWait(100);
+    QTest::qWait(kPastReconnectMs);
     EXPECT_EQ(ble.count("discover"), 2);
 }
 
@@ -677,7 +679,7 @@ TEST(BleLink, LossBeforeConnectedDoesNotReconnect) {
     EXPECT_FALSE(form.bleConnecting);
     EXPECT_EQ(form.Shape1->brushColor(), kRed);
     EXPECT_EQ(Status(form), "Connecting...");
-    QTest::qWait(100);
+    QTest::qWait(kPastReconnectMs);
     EXPECT_EQ(ble.count("discover"), 1);
 }
 
@@ -771,7 +773,7 @@ TEST(BleLink, ClosingWhileStreamingAddsNoShotAndDoesNotReconnect) {
     ble.loseLink(kKvex);
     form.close();
     Pump();
-    QTest::qWait(50);
+    QTest::qWait(kPastReconnectMs);
     EXPECT_EQ(form.Memo1->lineCount(), 0);
     EXPECT_TRUE(form.ShotSeries.empty());
     EXPECT_NE(Status(form), "Reconnecting...");
