@@ -1,5 +1,32 @@
 // Autosave of live shots.
 #include "app/TForm1.h"
 
-void TForm1::AutosaveShot(const QString&) {}
-void TForm1::ResetAutosave(bool) {}
+#include <QLabel>
+#include <stdexcept>
+
+void TForm1::WriteAutosaveFile(const QStringList& texts, const QString& path) {
+    QString error;
+    if (!::WriteAutosaveFile(texts, path, txtMode, CurrentShotFileView(), error))
+        throw std::runtime_error(error.toStdString());
+}
+
+void TForm1::AutosaveShot(const QString& text) {
+    // Shots from LOAD, the tools or hand edits are already on disk or derived; only live shots are kept.
+    if (!intakeActive)
+        return;
+    QString status;
+    try {
+        IniFile ini = Settings();
+        status = AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView());
+    } catch (const std::exception&) {
+        status = AutosaveErrorText();
+    }
+    if (!status.isEmpty())
+        Label20->setText(status);
+}
+
+void TForm1::ResetAutosave(bool clearBase) {
+    autosavePending.clear();
+    if (clearBase)
+        autosaveBase.clear();
+}

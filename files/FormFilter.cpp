@@ -1,9 +1,44 @@
 // The shot filter of the window: its rules, the live filter and the FILTER command.
+#include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "files/shot_load.h"
 
-void TForm1::NormalizeFilterSettings() {}
-void TForm1::LoadShotFilter() {}
-bool TForm1::LiveFilterRejects(int, double) {
-    return false;
+#include <QLabel>
+
+void TForm1::NormalizeFilterSettings() {
+    IniFile ini = Settings();
+    ::NormalizeFilterSettings(ini);
 }
-void TForm1::FilterMemo() {}
+
+void TForm1::LoadShotFilter() {
+    ShotFilter = ::LoadShotFilter(Settings());
+}
+
+bool TForm1::LiveFilterRejects(int shotNumber, double v) {
+    return LiveFilterOn(ShotFilter) && !FilterAccepts(ShotFilter, shotNumber, v);
+}
+
+void TForm1::FilterMemo() {
+    const QStringList lines = NumericTexts(Memo1->lines());
+    if (lines.isEmpty())
+        return;
+    if (rangeOn && markersValid)
+        UpdateRangeRecord(); // the range outlives the rebuild
+
+    sourceSnapshot.clear();
+    listLocked = false;
+    SetIntakePaused(false, false);
+    negativeLabelsAllowed = false;
+    resultKind = 0;
+
+    LoadShotFilter();
+    const QStringList result = FilterTexts(lines, ShotFilter, 1);
+    if (result.isEmpty()) {
+        prompts().showMessage(this, FilterToolRejectedMessage());
+        return;
+    }
+    ReplaceSeriesFromTexts(result, true);
+    Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
+    if (rangeOn)
+        UpdateRangeReadout();
+}

@@ -1,4 +1,17 @@
 // Output folders and file names of the window's files.
 #include "app/TForm1.h"
+#include "files/naming.h"
 
-void TForm1::InitFileSettings() {}
+#include <QFileInfo>
+
+FileLocations TForm1::ShotFileLocations() const {
+    FileLocations locations = SystemFileLocations();
+    // Relative folders belong to the program's own folder, the one that holds the settings file.
+    locations.executableDir = QFileInfo(settingsPath).absolutePath();
+    return locations;
+}
+
+void TForm1::InitFileSettings() {
+    IniFile ini = Settings();
+    ::InitFileSettings(ini, ShotFileLocations());
+}

@@ -1,7 +1,112 @@
 // Shot files: the TXT/CSV mode and SAVE.
+#include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/settings.h"
+#include "files/CurrentDirectory.h"
+#include "files/naming.h"
+#include "files/shot_file.h"
 
-void TForm1::LoadFileFormat() {}
-void TForm1::ShowFileFormat() {}
-void TForm1::ToggleFileFormat() {}
-void TForm1::ButtonSaveClick() {}
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace {
+
+const QString kSaveSection = QStringLiteral("TXTCSV");
+
+QList<QPointF> ChartPoints(const TForm1& form) {
+    QList<QPointF> points;
+    const int count = form.ChartPointCount();
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append({form.ChartPointX(i), form.ChartPointY(i)});
+    return points;
+}
+
+SaveCsvInput CsvInputOf(const TForm1& form) {
+    SaveCsvInput input;
+    input.view = form.CurrentShotFileView();
+    input.readout = {form.Label3->text(), form.Label4->text(), form.Label5->text(),
+                     form.Label6->text(), form.Label7->text(), form.Label19->text()};
+    // The stored m/s values stand behind the listed shots only while no tool result replaces them.
+    if (form.cnvMode && form.resultKind == 0)
+        input.storedSeries = form.ShotSeries;
+    input.storedWeightGrams = form.weightGrams;
+    return input;
+}
+
+QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points) {
+    if (form.txtMode) {
+        if (rangeMode)
+            return ShotFileBytes(RangeTxtLines(points, ChartPoints(form)));
+        return MemoTxtBytes(form.Memo1->toPlainText());
+    }
+    const QList<CsvShot> shots =
+        rangeMode ? RangeCsvShots(points, ChartPoints(form)) : MemoCsvShots(form.Memo1->lines());
+    return ShotFileBytes(SaveCsvLines(shots, CsvInputOf(form)));
+}
+
+} // namespace
+
+void TForm1::LoadFileFormat() {
+    IniFile ini = Settings();
+    WriteDefaultSettings(ini);
+    txtMode = ReadTxtMode(ini);
+}
+
+void TForm1::ShowFileFormat() {
+    const QString hint = FileFormatHint(txtMode);
+    ButtonSave->setToolTip(hint);
+    Button2->setToolTip(hint);
+    Label20->setText(FileFormatStatusText(txtMode));
+}
+
+void TForm1::ToggleFileFormat() {
+    txtMode = !txtMode;
+    ShowFileFormat();
+}
+
+ShotFileView TForm1::CurrentShotFileView() const {
+    return {Units(), Edit1->text(), pfMode, pfPlain};
+}
+
+QList<int> TForm1::CollectRangePoints() const {
+    QList<int> points;
+    if (!rangeOn || !markersValid || !activeSeries)
+        return points;
+    const std::vector<double> source = SourceValues();
+    const int count = ChartPointCount();
+    for (int i = 0; i < count; ++i) {
+        if (InRange(i, ChartPointX(i), ChartPointY(i), source))
+            points.append(i);
+    }
+    return points;
+}
+
+void TForm1::ButtonSaveClick() {
+    const CurrentDirectoryKeeper keepCurrentDirectory;
+    if (rangeOn) {
+        EnsureMarkers();
+        UpdateRangeReadout();
+        if (markersValid)
+            UpdateRangeRecord();
+    }
+    const bool rangeMode = rangeOn && markersValid && activeSeries;
+    const QList<int> points = CollectRangePoints();
+
+    IniFile ini = Settings();
+    const QFileInfo proposal(
+        BuildOutputPath(ini, kSaveSection, ShotFileExtension(txtMode), QString(), ShotFileLocations()).path);
+    const QString path =
+        prompts().saveFileName(this, {QStringLiteral("Save As"), ShotFileDialogFilter(txtMode),
+                                      ShotFileDefaultSuffix(txtMode), proposal.path(), proposal.fileName()});
+    if (path.isEmpty())
+        return;
+
+    QString error;
+    if (!WriteWholeFile(path, SaveFileBytes(*this, rangeMode, points), error))
+        throw std::runtime_error(error.toStdString());
+    AdvanceIndex(ini, kSaveSection);
+}

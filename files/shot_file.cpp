@@ -185,10 +185,16 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& error
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk) shows here instead of being committed truncated; the
+    // write after a short one reports the system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
-    if (file.write(bytes) != bytes.size())
-        return fail();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail();
+        done += written;
+    }
     if (!file.commit())
         return fail();
     error.clear();

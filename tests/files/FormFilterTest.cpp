@@ -1,0 +1,143 @@
+// The shot filter in the window: the settings repair at start, the FILTER command and the live filter.
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "app/ini_file.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::function<void(const QString&)> FilterSettings(const QString& filter, const QString& velocity,
+                                                   const QString& shots = "S(~)") {
+    return [=](const QString& dir) {
+        WriteIni(dir + "/velora.ini",
+                 "[FILTER]\r\nFilter=" + filter + "\r\nShots=" + shots + "\r\nVelocity=" + velocity + "\r\n");
+    };
+}
+
+} // namespace
+
+TEST(ShotFilterWindow, StartRepairsTheFilterSection) {
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", "[FILTER]\r\nFilter= 1 x\r\n"); });
+    const IniFile ini(fixture.iniPath());
+    EXPECT_EQ(ini.readString("FILTER", "Filter", ""), "1");
+    EXPECT_EQ(ini.readString("FILTER", "Shots", ""), "S(~)");
+    EXPECT_EQ(ini.readString("FILTER", "Velocity", ""), "V(~)");
+    EXPECT_TRUE(fixture.form().ShotFilter.enabled);
+    EXPECT_FALSE(fixture.form().ShotFilter.anyRule);
+}
+
+TEST(ShotFilterWindow, FilterKeepsThePassingLinesAndSkipsTextWithoutANumber) {
+    FormFixture fixture(FilterSettings("0", "V(300~)"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("310\nabc\n290");
+
+    form.FilterMemo();
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"310"});
+    EXPECT_EQ(form.ShotSeries, std::vector<double>{310});
+    EXPECT_EQ(form.nextShotNumber, 2);
+    EXPECT_EQ(form.Label20->text(), "FILTER: 1 points | Velocity:V(300~)");
+    EXPECT_TRUE(form.ShotFilter.velocity.active);
+    EXPECT_FALSE(form.memoEdited);
+    EXPECT_FALSE(form.refreshPending);
+}
+
+TEST(ShotFilterWindow, FilterNumbersOnlyTheLinesWithANumber) {
+    FormFixture fixture(FilterSettings("0", "V(~)", "S<2~2>"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("abc\n300\n\n310\n320");
+    form.FilterMemo();
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"310"});
+    EXPECT_EQ(form.Label20->text(), "FILTER: 1 points | Shots:S<2~2>");
+}
+
+TEST(ShotFilterWindow, FilterWithoutRulesRebuildsEveryLine) {
+    FormFixture fixture(FilterSettings("1", "V(~)"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText(" 300.456 \nx\n310 m/s");
+    form.FilterMemo();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"300.46", "310"}));
+    EXPECT_EQ(form.Label20->text(), "FILTER: 2 points | BYPASS");
+}
+
+TEST(ShotFilterWindow, FilterThatRejectsEverythingChangesNothing) {
+    FormFixture fixture(FilterSettings("1", "V(1000~)"));
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "310"});
+    form.Label20->setText("before");
+
+    form.FilterMemo();
+
+    EXPECT_EQ(fixture.prompts().messages,
+              QStringList{"The filter rejected all data. Check the INI [FILTER]."});
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 310}));
+    EXPECT_EQ(form.Label20->text(), "before");
+}
+
+TEST(ShotFilterWindow, FilterOnAListWithoutNumbersDoesNothing) {
+    FormFixture fixture(FilterSettings("1", "V(1000~)"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("abc\n\n");
+    form.Label20->setText("before");
+    form.FilterMemo();
+    EXPECT_TRUE(fixture.prompts().messages.isEmpty());
+    EXPECT_EQ(form.Label20->text(), "before");
+    EXPECT_EQ(form.Memo1->toPlainText(), "abc\n\n");
+}
+
+TEST(ShotFilterWindow, FilterReleasesAToolLock) {
+    FormFixture fixture(FilterSettings("0", "V(~)"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("300");
+    form.SetIntakePaused(true, false);
+    form.listLocked = true;
+    form.resultKind = 2;
+    form.sourceSnapshot = QStringList{"1", "2"};
+
+    form.FilterMemo();
+
+    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.listLocked);
+    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_TRUE(form.sourceSnapshot.isEmpty());
+}
+
+TEST(ShotFilterWindow, CtrlFRunsTheFilter) {
+    FormFixture fixture(FilterSettings("0", "V(300~)"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("310\n290");
+    QTest::keyClick(form.Memo1, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"310"});
+}
+
+TEST(ShotFilterWindow, LiveShotsAreJudgedOnlyByRulesMarkedLive) {
+    struct Case {
+        const char* filter;
+        const char* velocity;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"1", "V(300~)", {"250", "300", "310"}},
+        {"1", "V(300~)+", {"310"}},
+        {"0", "V(300~)+", {"250", "300", "310"}},
+    };
+    for (const Case& c : cases) {
+        FormFixture fixture(FilterSettings(c.filter, c.velocity));
+        fixture.feed({"250", "300", "310"});
+        EXPECT_EQ(fixture.form().Memo1->lines(), c.kept) << c.filter << " " << c.velocity;
+        EXPECT_EQ(fixture.form().nextShotNumber, 4) << c.filter << " " << c.velocity;
+    }
+}
+
+TEST(ShotFilterWindow, TheLiveShotsRuleCountsRejectedShots) {
+    FormFixture fixture(FilterSettings("1", "V(~)", "S<2~3>+"));
+    fixture.feed({"301", "302", "303", "304"});
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"302", "303"}));
+}

@@ -1,0 +1,237 @@
+// LOAD through the dialog: both layouts, the filter, big files, files that do not fit the mode and bad files.
+#include "FormFixture.h"
+#include "ShotFileTestTools.h"
+#include "app/MemoBox.h"
+#include "decimal_separator_guard.h"
+#include "file_bytes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::function<void(const QString&)> Settings(const QString& text) {
+    return [text](const QString& dir) { WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=10\r\n" + text); };
+}
+
+// Writes the file and answers the next LOAD dialog with it.
+void Offer(FormFixture& fixture, const QString& name, const QByteArray& bytes) {
+    const QString path = fixture.dir() + "/" + name;
+    WriteFileBytes(path, bytes);
+    fixture.prompts().openAnswers.push_back(path);
+}
+
+} // namespace
+
+TEST(LoadShots, ASavedCsvComesBackInOrder) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"812.44", "799.1", "805"});
+    const QString saved = fixture.dir() + "/round.csv";
+    fixture.prompts().saveAnswers.push_back(saved);
+    form.ButtonSaveClick();
+    form.ButtonClearClick();
+    fixture.prompts().openAnswers.push_back(saved);
+
+    form.Button2Click();
+
+    const FileDialogRequest& request = fixture.prompts().openRequests.at(0);
+    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.defaultSuffix, "csv");
+    EXPECT_EQ(request.fileName, "Velora.csv");
+    EXPECT_TRUE(request.folder.isEmpty());
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"812.44", "799.1", "805"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({812.44, 799.1, 805}));
+    EXPECT_EQ(form.shotStats.count, 3);
+    EXPECT_DOUBLE_EQ(form.shotStats.lastVelocity, 805);
+    EXPECT_EQ(form.nextShotNumber, 4);
+    EXPECT_EQ(form.Label20->text(), "LOAD: 3 added, total 3 points");
+    EXPECT_EQ(form.autosaveBase, QStringList({"812.44", "799.1", "805"}));
+}
+
+TEST(LoadShots, CsvDataStartsOnTheFourthLineWhateverTheSeparator) {
+    FormFixture fixture;
+    Offer(fixture, "early.csv",
+          ShotFileOf({"Nr\tV", "1\t100", "2\t200", "3\t300", "4;400,5;x", "5,500", "6 600"}));
+    fixture.form().Button2Click();
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"300", "400.5", "500"}));
+}
+
+TEST(LoadShots, TxtSkipsLinesWithoutANumber) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    Offer(fixture, "header.txt", "Velocity\n812.4 m/s\r\n\r\nabc\r 790,5 \n");
+    fixture.form().Button2Click();
+    EXPECT_EQ(fixture.prompts().openRequests.at(0).fileName, "Velora.txt");
+    EXPECT_EQ(fixture.prompts().openRequests.at(0).filter, "TXT (*.txt)|*.txt|All (*.*)|*.*");
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"812.4", "790.5"}));
+}
+
+TEST(LoadShots, LoadedShotsFollowTheListedOnesAndContinueTheFilterNumbering) {
+    struct Case {
+        const char* filter;
+        const char* shots;
+        const char* velocity;
+        QStringList added;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"1", "S<7~>", "V(~)", {"402", "403"}, "LOAD/FILTER: 2 added, total 7 points"},
+        {"1", "S<6~8>", "V(~)", {"401", "402", "403"}, "LOAD/FILTER: 3 added, total 8 points"},
+        {"0", "S(~)", "V(500~)", {"401", "402", "403"}, "LOAD: 3 added, total 8 points"},
+        {"1", "S(~)", "V(~)", {"401", "402", "403"}, "LOAD: 3 added, total 8 points"},
+    };
+    for (const Case& c : cases) {
+        FormFixture fixture([&c](const QString& dir) {
+            WriteIni(dir + "/velora.ini", QString("[FILTER]\r\nFilter=%1\r\nShots=%2\r\nVelocity=%3\r\n")
+                                              .arg(c.filter, c.shots, c.velocity));
+        });
+        TForm1& form = fixture.form();
+        const QStringList listed{"301", "302", "303", "304", "305"};
+        fixture.feed(listed);
+        Offer(fixture, "three.csv", ShotFileOf({"Nr\tV", "", "", "1\t401", "2\t402", "3\t403"}));
+
+        form.Button2Click();
+
+        EXPECT_EQ(form.Memo1->lines(), listed + c.added) << c.shots << " " << c.velocity;
+        EXPECT_EQ(form.Label20->text(), c.status) << c.shots << " " << c.velocity;
+        EXPECT_EQ(form.nextShotNumber, listed.size() + c.added.size() + 1);
+    }
+}
+
+TEST(LoadShots, AFilterThatRejectsEverythingChangesNothing) {
+    FormFixture fixture([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[FILTER]\r\nFilter=1\r\nShots=S(~)\r\nVelocity=V(1000~)\r\n");
+    });
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.autosaveBase = QStringList{"kept"};
+    Offer(fixture, "low.csv", ShotFileOf({"", "", "", "1\t401"}));
+
+    form.Button2Click();
+
+    EXPECT_EQ(fixture.prompts().messages, QStringList{"The filter rejected all data. Check INI [FILTER]."});
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
+    EXPECT_EQ(form.autosaveBase, QStringList{"kept"});
+    EXPECT_EQ(form.Label20->text(), "FILTER: Velocity:V(1000~)");
+}
+
+TEST(LoadShots, TenThousandAndFiveValuesKeepTheNewestTenThousand) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    QStringList values;
+    for (int i = 1; i <= 10005; ++i)
+        values.append(QString::number(i));
+    Offer(fixture, "big.txt", ShotFileOf(values));
+
+    form.Button2Click();
+
+    EXPECT_EQ(form.Label20->text(), "LOAD: 10005 added, total 10005 points");
+    ASSERT_EQ(form.ShotSeries.size(), 10000u);
+    EXPECT_EQ(form.ShotSeries.front(), 6);
+    EXPECT_EQ(form.ShotSeries.back(), 10005);
+    EXPECT_EQ(form.Memo1->lineCount(), 10000);
+    EXPECT_EQ(form.Memo1->line(0), "6");
+    EXPECT_EQ(form.nextShotNumber, 10001);
+    EXPECT_EQ(form.autosaveBase.size(), 10005);
+}
+
+TEST(LoadShots, FilesOfTheOtherModeGiveWhatTheirLinesHold) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Edit1->setText("10");
+    fixture.feed({"100", "200", "300"});
+    const QString saved = fixture.dir() + "/saved.csv";
+    fixture.prompts().saveAnswers.push_back(saved);
+    form.ButtonSaveClick();
+
+    // A TXT file read with CSV rules: no line from the fourth on holds a separator.
+    form.Label20->setText("before");
+    Offer(fixture, "plain.txt", ShotFileOf({"500", "510", "520", "530", "540"}));
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"100", "200", "300"}));
+    EXPECT_EQ(form.Label20->text(), "before");
+
+    // A saved CSV read with TXT rules: each data row gives its last number, the count or the energy.
+    form.ButtonClearClick();
+    form.ToggleFileFormat();
+    fixture.prompts().openAnswers.push_back(saved);
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"3", "200", "450"}));
+}
+
+TEST(LoadShots, AHandEditedListIsRefreshedAndRebuiltFromItsTexts) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("300.456\nabc\n310");
+    Offer(fixture, "one.txt", "320\r\n");
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"300.46", "310", "320"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300.46, 310, 320}));
+    EXPECT_FALSE(form.memoEdited);
+    EXPECT_FALSE(form.refreshPending);
+    EXPECT_EQ(form.Label20->text(), "LOAD: 1 added, total 3 points");
+}
+
+TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    form.SetIntakePaused(true, false);
+    form.listLocked = true;
+    form.resultKind = 3;
+    form.autosavePending = QStringList{"1", "2"};
+    Offer(fixture, "one.txt", "320\r\n");
+
+    form.Button2Click();
+
+    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.listLocked);
+    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_TRUE(form.autosavePending.isEmpty());
+    EXPECT_EQ(form.autosaveBase, QStringList{"320"});
+}
+
+TEST(LoadShots, CancelOrAFileWithoutValuesChangesNothing) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.Label20->setText("before");
+
+    form.Button2Click(); // cancelled
+    Offer(fixture, "header.txt", ShotFileOf({"Velocity", "m/s"}));
+    form.Button2Click();
+
+    EXPECT_EQ(fixture.prompts().openRequests.size(), 2);
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
+    EXPECT_EQ(form.Label20->text(), "before");
+}
+
+TEST(LoadShots, AFileThatIsNotUtf8IsRefusedWithTheError) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.Label20->setText("before");
+    const ErrorDisplayCapture errors;
+    Offer(fixture, "latin1.txt", "310\r\n\xE9t\xE9\r\n320\r\n");
+    fixture.prompts().openAnswers.push_back(fixture.dir() + "/missing.txt");
+
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+
+    ASSERT_EQ(errors.shown.size(), 2);
+    EXPECT_TRUE(errors.shown[0].contains(fixture.dir() + "/latin1.txt")) << errors.shown[0].toStdString();
+    EXPECT_TRUE(errors.shown[0].contains("UTF-8")) << errors.shown[0].toStdString();
+    EXPECT_TRUE(errors.shown[1].contains(fixture.dir() + "/missing.txt")) << errors.shown[1].toStdString();
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
+    EXPECT_EQ(form.Label20->text(), "before");
+}
+
+TEST(LoadShots, ACommaLocaleReadsBothSeparators) {
+    const DecimalSeparatorGuard comma(',');
+    FormFixture fixture;
+    Offer(fixture, "comma.csv", ShotFileOf({"", "", "", "1\t812,5\t0,00", "2;799.5;1"}));
+    fixture.form().Button2Click();
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"812.5", "799.5"}));
+}

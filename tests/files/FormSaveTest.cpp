@@ -1,0 +1,279 @@
+// SAVE through the dialog, the TXT/CSV mode and the failures of a write.
+#include "FormFixture.h"
+#include "ShotFileTestTools.h"
+#include "app/MemoBox.h"
+#include "app/ini_file.h"
+#include "decimal_separator_guard.h"
+#include "file_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kCsvHeader = "Nr\tV\tE\tVAVG\tVMAX\tVMIN\tdV\tSV\tEAVG\tWeight [ g  ]\tShots\tUnits";
+
+QString SaveIndex(const FormFixture& fixture) {
+    return IniFile(fixture.iniPath()).readString("TXTCSV", "INDEX", "");
+}
+
+// Columns 4 to 9 of the first row: the read-out as the window shows it.
+QString ReadoutColumns(const TForm1& form) {
+    return QStringList{form.Label3->text(), form.Label4->text(), form.Label5->text(),
+                       form.Label6->text(), form.Label7->text(), form.Label19->text()}
+        .join('\t');
+}
+
+void SetMode(const QString& dir, const QString& txt) {
+    WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=10\r\nTXT=" + txt + "\r\n");
+}
+
+int ChangeMode(const QString& path, mode_t mode) {
+    return chmod(QFile::encodeName(path).constData(), mode);
+}
+
+} // namespace
+
+TEST(SaveShots, CsvThroughTheDialogByteForByte) {
+    const DecimalSeparatorGuard point('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Edit1->setText("10");
+    fixture.feed({"100", "200"});
+    const QString target = fixture.dir() + "/picked.csv";
+    fixture.prompts().saveAnswers.push_back(target);
+
+    form.ButtonSaveClick();
+
+    ASSERT_EQ(fixture.prompts().saveRequests.size(), 1);
+    const FileDialogRequest& request = fixture.prompts().saveRequests[0];
+    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.defaultSuffix, "csv");
+    EXPECT_EQ(request.folder, fixture.dir() + "/MYSHOTS");
+    EXPECT_EQ(request.fileName, "Velora_001.csv");
+    EXPECT_EQ(ReadFileBytes(target),
+              ShotFileOf({kCsvHeader, "", "", "1\t100\t50.00\t" + ReadoutColumns(form) + "\t10\t2\tmetric",
+                          "2\t200\t200.00" + QString(9, '\t')}));
+    EXPECT_EQ(SaveIndex(fixture), "002");
+}
+
+TEST(SaveShots, EmptyListGivesTheHeaderLinesOnly) {
+    FormFixture fixture;
+    const QString target = fixture.dir() + "/empty.csv";
+    fixture.prompts().saveAnswers.push_back(target);
+    fixture.form().ButtonSaveClick();
+    EXPECT_EQ(ReadFileBytes(target), ShotFileOf({kCsvHeader, "", ""}));
+}
+
+TEST(SaveShots, CommaLocaleWritesACommaInCsvAndAPointInTxt) {
+    const DecimalSeparatorGuard comma(',');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Edit1->setText("10");
+    fixture.feed({"812.5"});
+    const QString csv = fixture.dir() + "/comma.csv";
+    const QString txt = fixture.dir() + "/comma.txt";
+    fixture.prompts().saveAnswers = {csv, txt};
+
+    form.ButtonSaveClick();
+    form.ToggleFileFormat();
+    form.ButtonSaveClick();
+
+    const QStringList rows = QString::fromUtf8(ReadFileBytes(csv)).split("\r\n");
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_TRUE(rows[3].startsWith("1\t812,5\t3300,78\t")) << rows[3].toStdString();
+    EXPECT_EQ(ReadFileBytes(txt), QByteArray("\xEF\xBB\xBF"
+                                             "812.5"));
+}
+
+TEST(SaveShots, TxtWritesTheHandEditedListUnchanged) {
+    FormFixture fixture([](const QString& dir) { SetMode(dir, "1"); });
+    TForm1& form = fixture.form();
+    form.Memo1->setPlainText("812.4\nabc\n 300 \n");
+    const QString target = fixture.dir() + "/edited.txt";
+    fixture.prompts().saveAnswers.push_back(target);
+
+    form.ButtonSaveClick();
+
+    const FileDialogRequest& request = fixture.prompts().saveRequests.at(0);
+    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|All (*.*)|*.*");
+    EXPECT_EQ(request.defaultSuffix, "txt");
+    EXPECT_EQ(request.fileName, "Velora_001.txt");
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("\xEF\xBB\xBF"
+                                                "812.4\r\nabc\r\n 300 \r\n"));
+}
+
+TEST(SaveShots, CsvSkipsListLinesWithoutANumberAndKeepsTheNumbering) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Edit1->setText("abc");
+    form.Memo1->setPlainText("300\n\nabc\n 310 \n");
+    const QString target = fixture.dir() + "/skipped.csv";
+    fixture.prompts().saveAnswers.push_back(target);
+
+    form.ButtonSaveClick();
+
+    const QStringList rows = QString::fromUtf8(ReadFileBytes(target)).split("\r\n");
+    ASSERT_EQ(rows.size(), 6); // three header lines, two rows, the empty rest after the last line end
+    EXPECT_TRUE(rows[3].startsWith("1\t300\t0.00\t")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].endsWith("\tabc\t2\tmetric")) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], "2\t310\t0.00" + QString(9, '\t'));
+}
+
+TEST(SaveShots, CancelWritesNothingAndKeepsTheIndex) {
+    FormFixture fixture;
+    fixture.feed({"300"});
+    fixture.form().ButtonSaveClick();
+    EXPECT_EQ(fixture.prompts().saveRequests.size(), 1);
+    EXPECT_EQ(SaveIndex(fixture), "001");
+    EXPECT_TRUE(QDir(fixture.dir() + "/MYSHOTS").exists());
+    EXPECT_TRUE(QDir(fixture.dir() + "/MYSHOTS").entryList(QDir::Files).isEmpty());
+}
+
+TEST(SaveShots, ConsecutiveSavesProposeTheNextNumber) {
+    FormFixture fixture;
+    fixture.feed({"300"});
+    const QString folder = fixture.dir() + "/MYSHOTS/";
+    fixture.prompts().saveAnswers = {folder + "Velora_001.csv", folder + "Velora_002.csv"};
+
+    fixture.form().ButtonSaveClick();
+    fixture.form().ButtonSaveClick();
+
+    ASSERT_EQ(fixture.prompts().saveRequests.size(), 2);
+    EXPECT_EQ(fixture.prompts().saveRequests[0].fileName, "Velora_001.csv");
+    EXPECT_EQ(fixture.prompts().saveRequests[1].fileName, "Velora_002.csv");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Velora_001.csv", "Velora_002.csv"}));
+    EXPECT_EQ(SaveIndex(fixture), "003");
+}
+
+TEST(SaveShots, AnUncreatableFolderFallsBackToTheDefaultFolder) {
+    FormFixture fixture([](const QString& dir) {
+        WriteFileBytes(dir + "/blocker", "a file where a folder should be");
+        WriteIni(dir + "/velora.ini", "[TXTCSV]\r\nFolder=" + dir +
+                                          "/blocker/shots\r\nFileName=Run_$\r\n"
+                                          "INDEX=7\r\n");
+    });
+    fixture.form().ButtonSaveClick();
+    const FileDialogRequest& request = fixture.prompts().saveRequests.at(0);
+    EXPECT_EQ(request.folder, fixture.dir() + "/MYSHOTS");
+    EXPECT_EQ(request.fileName, "Run_7.csv");
+}
+
+TEST(SaveShots, FormatToggleShowsTheModeInHintsAndStatus) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    const QString stored = IniFile(fixture.iniPath()).readString("Settings", "TXT", "none");
+    EXPECT_FALSE(form.txtMode);
+    form.ToggleFileFormat();
+    EXPECT_TRUE(form.txtMode);
+    EXPECT_EQ(form.Label20->text(), "Format: TXT");
+    EXPECT_EQ(form.ButtonSave->toolTip(), "TXT mode");
+    EXPECT_EQ(form.Button2->toolTip(), "TXT mode");
+    form.ToggleFileFormat();
+    EXPECT_EQ(form.Label20->text(), "Format: CSV");
+    EXPECT_EQ(form.Button2->toolTip(), "CSV mode");
+    form.ToggleFileFormat();
+    EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "TXT", "none"), stored);
+}
+
+TEST(SaveShots, TheSettingChoosesTheModeAtStart) {
+    for (const auto& [value, txt] : {std::pair{"0", false}, {"1", true}, {"-3", true}, {"x", false}}) {
+        FormFixture fixture([value](const QString& dir) { SetMode(dir, value); });
+        EXPECT_EQ(fixture.form().txtMode, txt) << value;
+        EXPECT_EQ(fixture.form().ButtonSave->toolTip(), txt ? "TXT mode" : "CSV mode") << value;
+    }
+}
+
+TEST(SaveShots, AReadOnlyFolderKeepsTheOldFileAndShowsTheError) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "310"});
+    const QString folder = fixture.dir() + "/locked";
+    const QString target = folder + "/shots.csv";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(fixture.dir() + "/MYSHOTS"));
+    WriteFileBytes(target, "old shots");
+    ASSERT_EQ(ChangeMode(fixture.dir(), 0755), 0);
+    ASSERT_EQ(ChangeMode(fixture.dir() + "/MYSHOTS", 0777), 0);
+    ASSERT_EQ(ChangeMode(folder, 0555), 0);
+    const QString fresh = folder + "/new.csv";
+    fixture.prompts().saveAnswers = {target, fresh};
+
+    const bool shown = RunAsOrdinaryUser([&] {
+        const ErrorDisplayCapture errors;
+        QTest::mouseClick(form.ButtonSave, Qt::LeftButton);
+        QTest::mouseClick(form.ButtonSave, Qt::LeftButton);
+        return errors.shown.size() == 2 && errors.shown[0].contains(target) &&
+               errors.shown[0].contains("not writable") && errors.shown[1].contains(fresh) &&
+               errors.shown[1].contains("Permission denied");
+    });
+
+    ChangeMode(folder, 0755);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadFileBytes(target), "old shots");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"shots.csv"});
+    EXPECT_EQ(SaveIndex(fixture), "001");
+}
+
+TEST(SaveShots, AFullDiskKeepsTheOldFileAndShowsTheError) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    QStringList shots;
+    for (int i = 0; i < 50; ++i)
+        shots.append(QString::number(300 + i));
+    fixture.feed(shots);
+    const QString target = fixture.dir() + "/shots.csv";
+    WriteFileBytes(target, "old shots");
+    fixture.prompts().saveAnswers.push_back(target);
+    const ErrorDisplayCapture errors;
+
+    {
+        const FileSizeLimit fullDisk(256);
+        QTest::mouseClick(form.ButtonSave, Qt::LeftButton);
+    }
+
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains(target)) << errors.shown[0].toStdString();
+    EXPECT_TRUE(errors.shown[0].contains("File too large")) << errors.shown[0].toStdString();
+    EXPECT_EQ(ReadFileBytes(target), "old shots");
+    EXPECT_EQ(QDir(fixture.dir()).entryList(QDir::Files), QStringList({"shots.csv", "velora.ini"}));
+    EXPECT_EQ(SaveIndex(fixture), "001");
+}
+
+TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.Edit1->setText("10");
+    fixture.feed({"301", "302", "303", "304", "305", "306"});
+    form.rangeOn = true;
+    form.markersValid = true;
+    form.markerA = QPointF(3, 0);
+    form.markerB = QPointF(5, 1000);
+    const QString csv = fixture.dir() + "/range.csv";
+    const QString txt = fixture.dir() + "/range.txt";
+    const QString none = fixture.dir() + "/none.txt";
+    fixture.prompts().saveAnswers = {csv, txt, none};
+
+    form.ButtonSaveClick();
+    const QStringList rows = QString::fromUtf8(ReadFileBytes(csv)).split("\r\n");
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_TRUE(rows[3].startsWith("3\t303\t")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].endsWith("\t10\t3\tmetric")) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], "4\t304\t462.08" + QString(9, '\t'));
+    EXPECT_TRUE(rows[5].startsWith("5\t305\t")) << rows[5].toStdString();
+
+    form.ToggleFileFormat();
+    form.ButtonSaveClick();
+    EXPECT_EQ(ReadFileBytes(txt), ShotFileOf({"303", "304", "305"}));
+
+    form.markerA = QPointF(20, 0);
+    form.markerB = QPointF(25, 1000);
+    form.ButtonSaveClick();
+    EXPECT_EQ(ReadFileBytes(none), QByteArray("\xEF\xBB\xBF"));
+}
