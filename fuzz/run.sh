@@ -17,6 +17,14 @@ while getopts "t:j:" option; do
 done
 shift $((OPTIND - 1))
 
+bash scripts/install-deps.sh
+# The fuzzers need clang and its sanitizer runtimes, which the program itself does not.
+if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "ok installed"; then
+  SUDO=""; if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
+fi
+
 BUILD=${BUILD_DIR:-build-fuzz}
 GENERATOR=()
 if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
