@@ -368,9 +368,10 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     resultKind = 0;
     dragActive = false;
     dragTarget = 0;
-    ReplaceSeriesFromTexts(result.lines, true);
-
+    // The range goes off before the refill, so the new series gets its own shot view rather than the one
+    // the range had centred.
     ResetRangeState();
+    ReplaceSeriesFromTexts(result.lines, true);
     InvalidateChart();
     viewNavigated = false;
     viewAnchor = 0;

@@ -192,6 +192,20 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
     }
 }
 
+TEST(RangeCut, TheNewSeriesGetsItsOwnView) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(MeterLines(60, 300));
+    form.CycleRange(); // the view follows the range around shot 30
+    form.markerA = QPointF(2, 0);
+    form.markerB = QPointF(4, 1000);
+    fixture.prompts().confirmAnswers.push_back(true);
+    ASSERT_TRUE(form.CutToRange(false, true));
+    ASSERT_EQ(form.ChartPointCount(), 3);
+    EXPECT_EQ(ShotAxisRange(form), QPointF(0, 25)); // the newest shots, as after any refill
+    EXPECT_FALSE(form.viewNavigated);
+}
+
 TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
     FormFixture fixture;
     TForm1& form = fixture.form();
