@@ -14,8 +14,13 @@ QString KeyOf(const QString& address) {
     return HexDigitsUpper(address);
 }
 
+// BlueZ gives a device without a name its address with dashes as its name; the link wants an empty name then.
 BleDevice DeviceOf(const QBluetoothDeviceInfo& info) {
-    return {info.address().toString(), info.name()};
+    const QString address = info.address().toString();
+    QString name = info.name();
+    if (name.compare(QString(address).replace(u':', u'-'), Qt::CaseInsensitive) == 0)
+        name.clear();
+    return {address, name};
 }
 
 bool IsLowEnergy(const QBluetoothDeviceInfo& info) {

@@ -818,7 +818,7 @@ protected:
         FormOptions options;
         options.executableDir = folder.path();
         options.prompts = std::make_shared<ScriptedPrompts>();
-        options.bleTimings.scanMs = 2000;
+        options.bleTimings.scanMs = 3000;
         options.bleTimings.keepAliveMs = 300;
         window = std::make_unique<TForm1>(options);
     }
@@ -858,7 +858,9 @@ TEST_F(BleMockIntegration, ScanListsEveryDeviceOnceWithItsLatestRssi) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Shape1->brushColor() == kSilver; }, kMockWaitMs));
     QStringList lines = form.Memo2->lines();
     lines.sort();
-    EXPECT_EQ(Joined(lines), "KVEX C0FFEE000001 -55|KVEX C0FFEE000002 -79|KVEX-C C0FFEE000003 -79");
+    EXPECT_EQ(
+        Joined(lines),
+        "(no name) C0FFEE000004 -79|KVEX C0FFEE000001 -55|KVEX C0FFEE000002 -79|KVEX-C C0FFEE000003 -79");
 }
 
 TEST_F(BleMockIntegration, ConnectStreamsKeepsAliveAndComesBackAfterALoss) {

@@ -6,6 +6,7 @@ and three LE devices that show up while a scan runs.
   C0:FF:EE:00:00:02 "KVEX"    a second device of the same name, reported once, without GATT services.
   C0:FF:EE:00:00:03 "KVEX-C"  a UART-style service whose notify characteristic has no FFE1/FFE7 UUID and is
                               found only through its CCCD.
+  C0:FF:EE:00:00:04           no name: as bluetoothd does, its Alias is the address with dashes.
 
 Subscribing (StartNotify) sends the device's notifications 100 ms apart. WriteValue calls are logged as
 "KVEX WriteValue b'...'". The test drops a link with the mock method
@@ -57,6 +58,10 @@ DEVICES = {
         'name': 'KVEX-C', 'appear_ms': 400, 'rssi': [], 'rssi_first_ms': 0,
         'gatt': ('6e400001-b5a3-f393-e0a9-e50e24dcca9e', '6e400003-b5a3-f393-e0a9-e50e24dcca9e'),
         'notifications': [b'320.5 m/s nr 1\n'],
+    },
+    'C0:FF:EE:00:00:04': {
+        'name': '', 'appear_ms': 450, 'rssi': [], 'rssi_first_ms': 0,
+        'gatt': None, 'notifications': [],
     },
 }
 
@@ -196,7 +201,8 @@ def update_rssi(address, value):
 def appear(address):
     path = dev_path(address)
     if path not in mockobject.objects:
-        mockobject.objects['/'].AddDevice(ADAPTER, address, DEVICES[address]['name'])
+        alias = DEVICES[address]['name'] or address.replace(':', '-')
+        mockobject.objects['/'].AddDevice(ADAPTER, address, alias)
         dev = mockobject.objects[path]
         dev.AddMethod(DEVICE_IFACE, 'Connect', '', '', make_connect(address))
         dev.AddMethod(DEVICE_IFACE, 'Disconnect', '', '', make_disconnect(address))
