@@ -148,7 +148,7 @@ void TForm1::AddShot(const QString& line) {
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {
     intakePaused.store(paused);
     pendingShotQueue.clear();
-    bleTextBuffer.clear();
+    ClearBleTextBuffer();
     if (purgePort)
         PurgeSerialInput();
 }
