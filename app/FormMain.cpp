@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -330,6 +331,9 @@ void TForm1::ReadStartupSettings() {
     appliedMetric = CheckBox1->isChecked();
     appliedMix = CheckBox2->isChecked();
     if (startClientWidth < 1 || startClientHeight < 1) {
+        // A window not shown yet has not placed its central widget; settle it so the design size is recorded.
+        if (layout())
+            layout()->activate();
         startClientWidth = client->width();
         startClientHeight = client->height();
     }

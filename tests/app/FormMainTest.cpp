@@ -49,6 +49,9 @@ TEST(FormStartup, FirstStartCreatesTheFileAndUsesCharcoalDarkSlate) {
     EXPECT_EQ(fixture.form().windowTitle(), QStringLiteral("VELORA"));
     EXPECT_EQ(fixture.form().Label2->text(), QStringLiteral("00.0"));
     EXPECT_EQ(fixture.form().Label1->text(), QStringLiteral("Port COM:"));
+    // The read-out fonts scale against the design client size.
+    EXPECT_EQ(fixture.form().startClientWidth, 1002);
+    EXPECT_EQ(fixture.form().startClientHeight, 560);
     fixture.close();
     EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), QStringLiteral("1"));
 }
