@@ -15,7 +15,8 @@ void WriteDefaultSettings(IniFile& ini);
 void AddMissingStartupKeys(IniFile& ini);
 void EraseMarkerSection(IniFile& ini);
 
-// Style numbers and names: 0 "Glow", 1 "Charcoal Dark Slate", 2 "Tablet Dark", 3 "Sapphire Kamri", 4 "Windows".
+// Style numbers and names: 0 "Glow", 1 "Charcoal Dark Slate", 2 "Tablet Dark", 3 "Sapphire Kamri", 4
+// "Windows".
 QString StyleNameForSetting(int style);
 int StyleSettingForName(const QString& name);
 // The Style read before the window exists: 1 without a file.
