@@ -1,4 +1,232 @@
-// The statistics image (IM).
+// The statistics image (IM): the read-out, the median, the CV and a picture of the chart in one JPEG file.
+#include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartWidget.h"
+#include "chart/JpegWriter.h"
+#include "chart/tool_logic.h"
+#include "core/number_format.h"
+#include "files/CurrentDirectory.h"
+#include "files/naming.h"
 
-void TForm1::SpeedButton8Click() {}
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <exception>
+
+namespace {
+
+constexpr int kImageWidth = 600;
+constexpr int kImageHeight = 485;
+constexpr int kChartWidth = 568;
+constexpr int kChartHeight = 248;
+constexpr int kJpegQuality = 90;
+const QRect kStatsBox(15, 50, 570, 140);  // left, top to right, bottom exclusive: 15, 50 to 585, 190
+const QRect kChartBox(15, 205, 570, 250); // 15, 205 to 585, 455
+const QPoint kChartAt(16, 206);
+
+QFont ImageFont(int pixelSize, bool bold) {
+    // Arial's metric twin; pixel sizes of 12 and 10 points at 96 dots per inch.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// Text with its cell's top left corner at (left, top).
+void TextOut(QPainter& painter, int left, int top, const QString& text) {
+    painter.drawText(left, top + painter.fontMetrics().ascent(), text);
+}
+
+// A one-pixel outline covering the rectangle's pixels.
+void Frame(QPainter& painter, const QRect& rect) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+// Gives the bar series a width for a bitmap copy of the chart and puts the screen's width back afterwards.
+class BitmapBarWidthScope {
+public:
+    BitmapBarWidthScope(TForm1& form, ChartSeries* bars, int width)
+        : form(form), bars(bars), savedCustom(bars ? bars->customBarWidth() : 0),
+          savedPixels(form.barPixelWidth) {
+        if (!bars)
+            return;
+        bars->setCustomBarWidth(width);
+        form.barPixelWidth = width;
+    }
+    ~BitmapBarWidthScope() {
+        if (!bars)
+            return;
+        bars->setCustomBarWidth(savedCustom);
+        form.barPixelWidth = savedPixels;
+    }
+    BitmapBarWidthScope(const BitmapBarWidthScope&) = delete;
+    BitmapBarWidthScope& operator=(const BitmapBarWidthScope&) = delete;
+
+private:
+    TForm1& form;
+    ChartSeries* bars;
+    int savedCustom;
+    int savedPixels;
+};
+
+// The bar series when the chart shows bars, else none.
+ChartSeries* ShownBars(TForm1& form) {
+    if (form.chartType != 2 || !form.Chart1)
+        return nullptr;
+    ChartSeries& bars = form.Chart1->barSeries();
+    return bars.isActive() && form.activeSeries == &bars ? &bars : nullptr;
+}
+
+int BarWidthForBitmap(TForm1& form, const ChartSeries& bars) {
+    BarView view;
+    view.followShots = form.CheckBoxScroll->isChecked();
+    view.automatic = form.Chart1->axisAutomatic(ChartAxisId::Bottom);
+    view.minimum = form.Chart1->axisMinimum(ChartAxisId::Bottom);
+    view.maximum = form.Chart1->axisMaximum(ChartAxisId::Bottom);
+    view.pointCount = bars.count();
+    view.smallestX = bars.minX();
+    view.largestX = bars.maxX();
+
+    BitmapBarInput input;
+    input.percent = form.chartBarWidth;
+    input.controlWidth = form.Chart1->width();
+    input.plotWidth = form.Chart1->chartRect().width();
+    input.visibleShots = VisibleBarShots(view);
+    input.bitmapWidth = kChartWidth;
+    return BitmapBarWidth(input);
+}
+
+// The chart as a 568 x 248 picture.
+QImage ChartPicture(TForm1& form) {
+    QImage picture(kChartWidth, kChartHeight, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!form.Chart1)
+        return picture;
+    ChartSeries* bars = ShownBars(form);
+    const BitmapBarWidthScope barWidth(form, bars, bars ? BarWidthForBitmap(form, *bars) : 0);
+    form.Chart1->drawTo(picture, QRect(0, 0, kChartWidth, kChartHeight));
+    return picture;
+}
+
+// Median and CV of the plotted points, or of those inside the A-B range while it is on.
+MedianCv PlottedMedianAndCv(TForm1& form) {
+    if (!form.activeSeries)
+        return {};
+    const ChartSeries& series = *form.activeSeries;
+    const bool rangeOnly = form.rangeOn && form.markersValid;
+    const std::vector<double> source = rangeOnly ? form.SourceValues() : std::vector<double>();
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(series.count()));
+    for (int i = 0; i < series.count(); ++i) {
+        if (!rangeOnly || form.InRange(i, series.x(i), series.y(i), source))
+            values.push_back(series.y(i));
+    }
+    return MedianAndCv(std::move(values));
+}
+
+void DrawStatistics(QPainter& painter, TForm1& form, const MedianCv& extra) {
+    struct Row {
+        QString caption;
+        QString value;
+        QString caption2;
+        QString value2;
+    };
+    const Row rows[] = {
+        {form.Label9->text(), form.Label3->text(), form.Label13->text(), form.Label7->text()},
+        {form.Label10->text(), form.Label4->text(), form.Label21->text(), form.Label19->text()},
+        {form.Label11->text(), form.Label5->text(), form.Label14->text(), form.Label8->text()},
+        {form.Label12->text(), form.Label6->text(), QStringLiteral("Me"),
+         FormatFitted(form.maskVG, extra.median)},
+        {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + form.Label18->text(),
+         QStringLiteral("CV%"), FormatPercent(extra.cv)},
+    };
+    painter.setFont(ImageFont(13, false));
+    painter.setPen(Qt::black);
+    int top = 65;
+    for (const Row& row : rows) {
+        TextOut(painter, 30, top, row.caption);
+        TextOut(painter, 95, top, row.value);
+        TextOut(painter, 310, top, row.caption2);
+        TextOut(painter, 375, top, row.value2);
+        top += 22;
+    }
+}
+
+// Offers the proposed name and writes the file the user chose; the IMG index moves on after a written file.
+void SaveStatsImage(TForm1& form, const QImage& image) {
+    IniFile ini = form.Settings();
+    const OutputPath proposal = BuildOutputPath(ini, QStringLiteral("IMG"), QStringLiteral(".jpg"),
+                                                StatsImageTag(form.resultKind), form.ShotFileLocations());
+    const QFileInfo proposed(proposal.path);
+    FileDialogRequest request;
+    request.filter = QStringLiteral("JPEG (*.jpg)|*.jpg|All (*.*)|*.*");
+    request.defaultSuffix = QStringLiteral("jpg");
+    request.folder = proposed.absolutePath();
+    request.fileName = proposed.fileName();
+    const QString chosen = form.prompts().saveFileName(&form, request);
+    if (chosen.isEmpty())
+        return;
+
+    QString error;
+    if (!WriteJpegFile(image, chosen, kJpegQuality, &error)) {
+        form.Label20->setText(QStringLiteral("IMG error: ") + error);
+        return;
+    }
+    if (IndexInUse(ini, QStringLiteral("IMG")))
+        AdvanceIndex(ini, QStringLiteral("IMG"));
+    form.Label20->setText(QStringLiteral("IMG: ") + QFileInfo(chosen).fileName());
+}
+
+} // namespace
+
+QImage TForm1::RenderStatsImage() {
+    QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+
+    painter.setFont(ImageFont(16, true));
+    painter.setPen(Qt::black);
+    const QString title = StatsImageTitle(resultKind, Label16->text(), Label17->text());
+    TextOut(painter, (kImageWidth - painter.fontMetrics().horizontalAdvance(title)) / 2, 15, title);
+
+    Frame(painter, kStatsBox);
+    DrawStatistics(painter, *this, PlottedMedianAndCv(*this));
+
+    Frame(painter, kChartBox);
+    painter.drawImage(kChartAt, ChartPicture(*this));
+    painter.end();
+    return image;
+}
+
+void TForm1::SpeedButton8Click() {
+    if (Memo1->lineCount() > 0 || !sourceSnapshot.isEmpty())
+        ExportStatsImage();
+    else
+        Label20->setText(QStringLiteral("IMG: No data"));
+}
+
+void TForm1::ExportStatsImage() {
+    const CurrentDirectoryKeeper keepFolder;
+    if (!Chart1 || !activeSeries || activeSeries->count() == 0) {
+        Label20->setText(QStringLiteral("IMG: No data"));
+        return;
+    }
+    try {
+        SaveStatsImage(*this, RenderStatsImage());
+    } catch (const std::exception& e) {
+        Label20->setText(QStringLiteral("IMG error: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Label20->setText(QStringLiteral("IMG error"));
+    }
+    // The chart's own bar width comes back for the screen.
+    barPixelWidth = -1;
+    UpdateBarWidth(false);
+    InvalidateChart();
+    RepaintChart();
+}

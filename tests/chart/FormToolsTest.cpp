@@ -1,0 +1,293 @@
+// The analysis tools of the window: requests, SYM, CMP, dV, REFRESH, FILTER, the locked shot list and hovers.
+#include "FormFixture.h"
+#include "app/MemoBox.h"
+#include "chart/ChartWidget.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Requests a tool as its button or key does and lets the window run it.
+void RunTool(TForm1& form, int toolId) {
+    form.RequestTool(toolId);
+    QCoreApplication::sendPostedEvents(&form);
+}
+
+std::vector<double> ChartYs(const TForm1& form) {
+    std::vector<double> ys;
+    for (int i = 0; i < form.ChartPointCount(); ++i)
+        ys.push_back(form.ChartPointY(i));
+    return ys;
+}
+
+void Hover(QWidget* button, QEvent::Type type) {
+    QEvent event(type);
+    QCoreApplication::sendEvent(button, &event);
+}
+
+QString WriteTextFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+const QStringList kFiveShots{"300", "301", "302", "303", "305"};
+
+} // namespace
+
+TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    form.SpeedButton5->click();
+    QCoreApplication::sendPostedEvents(&form);
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({-5, -2}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({-5, -2}));
+    EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
+    EXPECT_EQ(form.resultKind, 1);
+    EXPECT_TRUE(form.listLocked);
+    EXPECT_TRUE(form.resultView);
+    EXPECT_TRUE(form.negativeLabelsAllowed);
+    EXPECT_TRUE(form.IntakePaused());
+    EXPECT_EQ(form.sourceSnapshot, kFiveShots);
+    EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
+    EXPECT_EQ(form.Label8->text(), "2");
+    EXPECT_EQ(form.Label2->text(), "-2.0");
+}
+
+TEST(ToolDv, AbsoluteStepsOfConsecutiveShots) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "302", "301"});
+    form.SpeedButton7->click();
+    QCoreApplication::sendPostedEvents(&form);
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"2", "1"}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({2, 1}));
+    EXPECT_EQ(form.Label20->text(), "dV: 2 points ");
+    EXPECT_EQ(form.resultKind, 3);
+    EXPECT_TRUE(form.listLocked);
+}
+
+TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "310", "320"});
+    const QString path =
+        WriteTextFile(fixture.dir() + "/other.txt", "290\r\n300\r\nVelocity\r\n330\r\n5\r\n7\r\n");
+    fixture.prompts().openAnswers.push_back(path);
+    form.SpeedButton6->click();
+    QCoreApplication::sendPostedEvents(&form);
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"10", "10", "-10", "-5", "-7"}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({10, 10, -10, -5, -7}));
+    EXPECT_EQ(form.Label20->text(), "CMP: Memo - other.txt");
+    EXPECT_EQ(form.resultKind, 2);
+    ASSERT_EQ(fixture.prompts().openRequests.size(), 1);
+    const FileDialogRequest& request = fixture.prompts().openRequests.front();
+    EXPECT_EQ(request.filter,
+              form.txtMode ? "TXT (*.txt)|*.txt|All (*.*)|*.*" : "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.defaultSuffix, form.txtMode ? "txt" : "csv");
+}
+
+TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
+    const struct {
+        int toolId;
+        QStringList memo;
+        const char* message; // nullptr: no message (a cancelled file dialog)
+    } cases[] = {
+        {2, {"300"}, " Use min. 2 points"},
+        {4, {"300"}, "Use minimum 2 points"},
+        {3, {"300"}, nullptr},
+        {3, {"no number"}, "Both Memo and File are empty. Nothing to calculate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toolId);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        form.Memo1->setLines(c.memo);
+        if (c.message && c.toolId == 3)
+            fixture.prompts().openAnswers.push_back(
+                WriteTextFile(fixture.dir() + "/empty.txt", "Velocity\r\n"));
+        RunTool(form, c.toolId);
+
+        EXPECT_EQ(fixture.prompts().messages, c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(form.Memo1->lines(), c.memo);
+        EXPECT_FALSE(form.listLocked);
+        EXPECT_TRUE(form.sourceSnapshot.isEmpty());
+        EXPECT_FALSE(form.IntakePaused());
+        EXPECT_EQ(form.resultKind, 0);
+        EXPECT_FALSE(form.resultView);
+    }
+}
+
+TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    RunTool(form, 2);
+    const struct {
+        int toolId;
+        const char* text;
+    } cases[] = {{2, "SYM: Use refresh to unlock"},
+                 {3, "CMP: Use refresh to unlock"},
+                 {4, "dV: Use refresh to unlock"}};
+    for (const auto& c : cases) {
+        RunTool(form, c.toolId);
+        EXPECT_EQ(form.Label20->text(), c.text);
+        EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
+        EXPECT_EQ(form.resultKind, 1);
+    }
+    EXPECT_TRUE(fixture.prompts().openRequests.isEmpty());
+}
+
+TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    RunTool(form, 2);
+    EXPECT_FALSE(form.EnqueueMeterLine("400"));
+    fixture.feed({"400"});
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
+
+    form.SpeedButton3->click();
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Memo1->lines(), kFiveShots);
+    EXPECT_FALSE(form.IntakePaused());
+    fixture.feed({"400"});
+    EXPECT_EQ(form.Memo1->lines(), kFiveShots + QStringList{"400"});
+    EXPECT_EQ(form.ShotSeries.size(), 6u);
+}
+
+TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    form.CycleRange(); // "AB CENTER ON" over the middle third
+    ASSERT_TRUE(form.rangeOn);
+    const QPointF a = form.markerA;
+    const QPointF b = form.markerB;
+    const bool centring = form.centerOnRange;
+    const double shotMin = form.Chart1->axisMinimum(ChartAxisId::Bottom);
+    const double shotMax = form.Chart1->axisMaximum(ChartAxisId::Bottom);
+
+    RunTool(form, 2);
+    ASSERT_FALSE(form.rangeOn);
+    QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(&form);
+
+    EXPECT_EQ(form.Memo1->lines(), kFiveShots);
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302, 303, 305}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({300, 301, 302, 303, 305}));
+    EXPECT_TRUE(form.rangeOn);
+    EXPECT_TRUE(form.markersValid);
+    EXPECT_EQ(form.markerA, a);
+    EXPECT_EQ(form.markerB, b);
+    EXPECT_EQ(form.centerOnRange, centring);
+    EXPECT_DOUBLE_EQ(form.Chart1->axisMinimum(ChartAxisId::Bottom), shotMin);
+    EXPECT_DOUBLE_EQ(form.Chart1->axisMaximum(ChartAxisId::Bottom), shotMax);
+    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_FALSE(form.listLocked);
+    EXPECT_FALSE(form.resultView);
+    EXPECT_FALSE(form.savedView.valid);
+    EXPECT_FALSE(form.negativeLabelsAllowed);
+    EXPECT_FALSE(form.IntakePaused());
+    // The range read-out counts the shots again, not the result.
+    EXPECT_TRUE(form.Label20->text().startsWith("RANGE: ")) << form.Label20->text().toStdString();
+}
+
+TEST(ToolRefresh, RebuildsTheShotsFromAnEditedList) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "301"});
+    form.Memo1->setLines({" 300 ", "", "305", "310 m/s"});
+    ASSERT_TRUE(form.refreshPending);
+    RunTool(form, 1);
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "305", "310"}));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 305, 310}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({300, 305, 310}));
+    EXPECT_FALSE(form.refreshPending);
+    EXPECT_EQ(form.Label8->text(), "3");
+}
+
+TEST(ToolFilter, TheFilterToolUnlocksAResult) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    RunTool(form, 2);
+    RunTool(form, 5);
+    EXPECT_FALSE(form.listLocked);
+    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.toolBusy);
+}
+
+TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed(kFiveShots);
+    form.RequestTool(2);
+    EXPECT_TRUE(form.toolBusy);
+    EXPECT_EQ(form.runningTool, 2);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
+        EXPECT_FALSE(button->isEnabled());
+
+    form.SpeedButton7->click();
+    form.RequestTool(4);
+    EXPECT_EQ(form.runningTool, 2);
+    QCoreApplication::sendPostedEvents(&form);
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
+    EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
+    EXPECT_FALSE(form.toolBusy);
+    EXPECT_EQ(form.runningTool, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
+        EXPECT_TRUE(button->isEnabled());
+}
+
+TEST(ToolHover, TheProcessingTextShowsOnlyUnderItsOwnButton) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "302"});
+
+    Hover(form.SpeedButton3, QEvent::Enter);
+    EXPECT_EQ(form.hoveredTool, 1);
+    form.RequestTool(1);
+    EXPECT_EQ(form.Label20->text(), "REFRESH: processing...");
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Label20->text(), "");
+
+    // Started while the pointer rests on another button: no text.
+    form.Label20->setText("AB OFF");
+    form.RequestTool(4);
+    EXPECT_EQ(form.Label20->text(), "AB OFF");
+    Hover(form.SpeedButton7, QEvent::Enter); // the pointer reaches dV while it is pending
+    EXPECT_EQ(form.Label20->text(), "dV: processing...");
+    Hover(form.SpeedButton7, QEvent::Leave);
+    EXPECT_EQ(form.hoveredTool, 0);
+    EXPECT_EQ(form.Label20->text(), "");
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.Label20->text(), "dV: 1 points ");
+
+    // Leaving a button keeps a status that is not a processing text.
+    Hover(form.SpeedButton5, QEvent::Enter);
+    Hover(form.SpeedButton5, QEvent::Leave);
+    EXPECT_EQ(form.Label20->text(), "dV: 1 points ");
+    // Leaving a button that is no longer the hovered one keeps the other hover.
+    Hover(form.SpeedButton6, QEvent::Enter);
+    Hover(form.SpeedButton5, QEvent::Leave);
+    EXPECT_EQ(form.hoveredTool, 3);
+}
