@@ -85,6 +85,19 @@ void BM_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
+// The saved shots behind a result, as the range read-out asks for them on every change while a result is
+// shown.
+void BM_SourceValues(benchmark::State& state) {
+    FullWindow window;
+    window.run(2);
+    for (auto _ : state) {
+        const std::vector<double> values = window.form().SourceValues();
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["values"] = static_cast<double>(window.form().SourceValues().size());
+}
+BENCHMARK(BM_SourceValues)->Unit(benchmark::kMillisecond);
+
 // The statistics image: drawing, encoding and writing the file; the dialog answers at once.
 void BM_ExportStatsImage(benchmark::State& state) {
     FullWindow window(static_cast<int>(state.range(0)), state.range(1) != 0);
