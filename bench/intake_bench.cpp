@@ -1,8 +1,10 @@
 // The add sequence per shot at small and full series, a 1000-line burst, and the memory of a full window.
 #include "FormFixture.h"
 #include "bench_main.h"
+#include "chart/ChartWidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 namespace {
 
@@ -29,7 +31,18 @@ void BM_AddShot(benchmark::State& state) {
 }
 BENCHMARK(BM_AddShot)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One drain of a 1000-line burst into an empty window.
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One drain of a 1000-line burst into an empty window, with the chart's paints counted.
 void BM_DrainBurst(benchmark::State& state) {
     const QStringList burst = NumberedLines(1000);
     for (auto _ : state) {
@@ -37,9 +50,12 @@ void BM_DrainBurst(benchmark::State& state) {
         FormFixture fixture;
         fixture.form().show();
         QCoreApplication::processEvents();
+        PaintCounter counter;
+        fixture.form().Chart1->installEventFilter(&counter);
         state.ResumeTiming();
         fixture.feed(burst);
         state.PauseTiming();
+        state.counters["chart_paints"] = counter.paints;
         benchmark::DoNotOptimize(fixture.form().ShotSeries.size());
         state.ResumeTiming();
     }

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (plus the sanitizer suite when VELORA_SANITIZE_RUN=1).
+# Installs what is missing, builds and runs every test: the plain build, then the same suite under ASan + UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=offscreen
+
 bash scripts/build.sh
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+
+BUILD_DIR=build-asan bash scripts/build.sh -DVELORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600
