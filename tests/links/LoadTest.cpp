@@ -113,8 +113,8 @@ TEST(SerialLoad, DISABLED_MeterAtHundredLinesPerSecondIntoAutosave) {
     stop.store(true);
     meter.join();
     samples.push_back({int(clock.elapsed() / 1000), shots(), ResidentKb()});
-    std::printf("[load] end %ds: sent %d, shots %d, RSS %ld kB, longest list %d lines\n", samples.back().second,
-                sent.load(), shots(), samples.back().rssKb, busiestList);
+    std::printf("[load] end %ds: sent %d, shots %d, RSS %ld kB, longest list %d lines\n",
+                samples.back().second, sent.load(), shots(), samples.back().rssKb, busiestList);
 
     ASSERT_EQ(sent.load(), total);
     ASSERT_EQ(shots(), total);
