@@ -91,6 +91,10 @@ public:
     int CountNumericLines() const;
     void SyncSeriesFromMemo(bool metric);
     void RebuildFromSeries();
+    // The next chart point (x = nextPointX), coloured against the previous one.
+    void AddNextChartPoint(double v);
+    // Plots one display-unit value as the next chart point and adds it to the running statistics.
+    void PlotAndAccumulate(double v);
     void ShowStatsReadout();
     void ButtonClearClick();
     void UpdateRangeReadout();

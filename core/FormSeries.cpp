@@ -105,17 +105,8 @@ void TForm1::RebuildFromSeries() {
     Label19->setText(FormatFitted(maskE, 0));
     SetVelocityAxisAutomatic();
 
-    bool hasPrevious = false;
-    double previousY = 0;
-    for (double value : copy) {
-        const double v = ToDisplayVelocity(value);
-        AddChartPoint(nextPointX, v, hasPrevious, previousY);
-        hasPrevious = true;
-        previousY = v;
-        nextPointX += 1;
-        AccumulateShot(v);
-        shotStats.sumOfSquares += v * v;
-    }
+    for (double value : copy)
+        PlotAndAccumulate(ToDisplayVelocity(value));
     nextShotNumber = static_cast<int>(copy.size()) + 1;
 
     if (!copy.empty()) {
@@ -139,6 +130,18 @@ void TForm1::RebuildFromSeries() {
         FitVelocityAxis(0.5);
     ResetChartAxes();
     RepaintChart();
+}
+
+void TForm1::AddNextChartPoint(double v) {
+    const int points = ChartPointCount();
+    AddChartPoint(nextPointX, v, points > 0, points > 0 ? ChartPointY(points - 1) : 0);
+    nextPointX += 1;
+}
+
+void TForm1::PlotAndAccumulate(double v) {
+    AddNextChartPoint(v);
+    AccumulateShot(v);
+    shotStats.sumOfSquares += v * v;
 }
 
 void TForm1::ShowStatsReadout() {

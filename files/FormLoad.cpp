@@ -118,18 +118,11 @@ void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo) 
         QStringList lines;
         if (rebuildMemo)
             lines.reserve(values.size());
-        bool hasPrevious = false;
-        double previousY = 0;
         for (double v : values) {
             if (rebuildMemo)
                 lines.append(FormatShotLine(v));
             AppendShotValue(v);
-            AddChartPoint(nextPointX, v, hasPrevious, previousY);
-            hasPrevious = true;
-            previousY = v;
-            nextPointX += 1;
-            AccumulateShot(v);
-            shotStats.sumOfSquares += v * v;
+            PlotAndAccumulate(v);
         }
         nextShotNumber = static_cast<int>(values.size()) + 1;
 

@@ -119,9 +119,7 @@ void TForm1::AddShot(const QString& line) {
     FitLabelFont(Label2);
 
     const bool follow = CheckBoxScroll->isChecked();
-    const int points = ChartPointCount();
-    AddChartPoint(nextPointX, v, points > 0, points > 0 ? ChartPointY(points - 1) : 0);
-    nextPointX += 1;
+    AddNextChartPoint(v);
     TrimChartPoints();
 
     viewNavigated = false;
