@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
-# Builds every benchmark in Release and prints one table: figure, target, measured.
+# Builds every benchmark (optimised, as the program is built) and prints one table: figure, target, measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=build-bench
-GENERATOR=()
-if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Release -DVELORA_BENCH=ON >/dev/null
-fi
-cmake --build "$BUILD" -j"$(nproc)" >/dev/null
+BUILD_DIR=$BUILD bash scripts/build.sh -DVELORA_BENCH=ON -DVELORA_TESTS=ON >/dev/null
 export QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled:
 OUT=$(mktemp -d)
 for bin in "$BUILD"/bench/*_bench; do
