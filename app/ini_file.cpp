@@ -176,7 +176,9 @@ std::optional<Document> LoadForUpdate(const QString& path) {
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk) fails here: a buffered write only reaches the disk in
+    // commit's flush, whose failure commit does not notice, and a truncated file would replace the settings.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
