@@ -139,6 +139,13 @@ private:
 // for this thread alone; the window does all its file work on this thread.
 class ReadOnlyFolders : public DiskFault {
 public:
+    // A test that stops early must not leave this thread without its rights.
+    ~ReadOnlyFolders() override {
+        if (::geteuid() == 0) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
     void apply(const QString& folder) override {
         for (const QString& dir : folders(folder))
             ::chmod(QFile::encodeName(dir).constData(), 0555);
@@ -233,8 +240,9 @@ TEST(FaultsSettings, BrokenFilesStartWithWhatCanBeReadAndCloseWritingTheKeys) {
         StartAndCloseOn(c);
 }
 
-// Every settings access reads and parses the whole file, and a start makes some 190 of them: with 10 MB the
-// start takes about 40 s in a debug build (10 s optimised). Too slow for the suite; run it by name.
+// Every settings access reads and parses the whole file, and a start and close make about 80 reads and a
+// dozen rewrites: with 10 MB the window needs 15 to 40 s to start in a debug build. Too slow for the suite;
+// run it by name.
 TEST(FaultsSettings, DISABLED_TenMegabytesStartAndClose) {
     StartAndCloseOn({"10 MB", LargeSettings(10 * 1024 * 1024), true});
 }
