@@ -9,6 +9,6 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 
 BUILD_DIR=build-asan bash scripts/build.sh -DVELORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600
