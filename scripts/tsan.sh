@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 BUILD=build-tsan
 GENERATOR=()
 if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
+mkdir -p "$BUILD"
 cmake -S . -B "$BUILD" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORA_TSAN=ON -DVELORA_BENCH=OFF \
-  >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }
+  >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
 cmake --build "$BUILD" --target velora_links_ui_tests velora_app_ui_tests -j"$(nproc)" || exit 1
 
 # Qt is not built with ThreadSanitizer, so it cannot see the ordering that Qt's own locks give: interceptor
