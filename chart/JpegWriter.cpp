@@ -124,7 +124,8 @@ bool WriteJpegFile(const QImage& image, const QString& path, int quality, QStrin
     // QSaveFile writes a temporary file beside its target, renames it into place on commit and removes it
     // when the write fails.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -17,10 +17,7 @@ constexpr int kLineCutThreshold = 10100;
 } // namespace
 
 bool TForm1::EnqueueMeterLine(const QString& line) {
-    if (intakePaused.load())
-        return false;
-    pendingShotQueue.push(line);
-    return true;
+    return pendingShotQueue.pushUnless(intakePaused, line);
 }
 
 void TForm1::PostShotsReady() {
@@ -29,9 +26,7 @@ void TForm1::PostShotsReady() {
 }
 
 void TForm1::EnqueueMeterLineAndPost(const QString& line) {
-    if (intakePaused.load())
-        return;
-    pendingShotQueue.push(line, [this] {
+    pendingShotQueue.pushUnless(intakePaused, line, [this] {
         if (windowAlive.load())
             QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
     });

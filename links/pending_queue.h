@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -11,9 +12,21 @@ public:
         std::lock_guard lock(mutex);
         lines.push_back(line);
     }
-    // Runs `whileLocked` after the append with the lock still held (the Bluetooth LE producer posts there).
-    template <typename F> void push(const QString& line, F&& whileLocked) {
+    // Appends unless `paused` is set, checked under the lock so a pause's emptying cannot be overtaken.
+    bool pushUnless(const std::atomic<bool>& paused, const QString& line) {
         std::lock_guard lock(mutex);
+        if (paused.load())
+            return false;
+        lines.push_back(line);
+        return true;
+    }
+    // The same, running `whileLocked` after the append with the lock still held (the Bluetooth LE producer
+    // posts there).
+    template <typename F>
+    void pushUnless(const std::atomic<bool>& paused, const QString& line, F&& whileLocked) {
+        std::lock_guard lock(mutex);
+        if (paused.load())
+            return;
         lines.push_back(line);
         whileLocked();
     }
