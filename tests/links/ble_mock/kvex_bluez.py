@@ -211,10 +211,10 @@ def appear(address):
 
 def adapter_start_discovery(self):
     bluez5.StartDiscovery(self)
-    for address, spec in DEVICES.items():
-        GLib.timeout_add(spec['appear_ms'], appear, address)
-        for i, value in enumerate(spec['rssi']):
-            GLib.timeout_add(spec['rssi_first_ms'] + 200 * i, update_rssi, address, value)
+    for address, device in DEVICES.items():
+        GLib.timeout_add(device['appear_ms'], appear, address)
+        for i, value in enumerate(device['rssi']):
+            GLib.timeout_add(device['rssi_first_ms'] + 200 * i, update_rssi, address, value)
 
 
 def drop_link(self, address):
