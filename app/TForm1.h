@@ -275,6 +275,8 @@ public:
     // A-B range (chart/FormRange.cpp)
     bool RangeReset();
     void ResetRangeState(); // the values CLEAR, "AB RESET" and a confirmed cut return to
+    // Drops drag, centring, result and saved-range flags (shared by the reset and a band zoom).
+    void ClearRangeModes();
     void EnsureMarkers();
     RangeRecord DefaultMarkers() const;
     void FitMarkersToData();

@@ -208,16 +208,8 @@ bool TForm1::ApplyBandZoom() {
         markerB = QPointF(g, yhi);
         markersValid = true;
         rangeRecord = {true, markerA, markerB};
-        dragTarget = 0;
-        axesFrozen = false;
-        velocityRefitPending = false;
+        ClearRangeModes();
         rangeResetPending = false;
-        centerOnRange = false;
-        resultMarkers = false;
-        resultView = false;
-        savedRangeOn = false;
-        savedCentering = false;
-        savedMarkers = {};
         InvalidateChart();
     }
     Label20->setText(BandZoomStatusText(u, g, view, ylo, yhi));

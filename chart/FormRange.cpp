@@ -30,20 +30,24 @@ bool TForm1::ResultMode() const {
     return listLocked || resultView || resultMarkers || resultKind != 0;
 }
 
-void TForm1::ResetRangeState() {
-    rangeOn = false;
-    markersValid = false;
-    dragActive = false;
-    axesFrozen = false;
+void TForm1::ClearRangeModes() {
     dragTarget = 0;
+    axesFrozen = false;
     velocityRefitPending = false;
-    rangeResetPending = true;
     centerOnRange = false;
     resultMarkers = false;
     resultView = false;
     savedRangeOn = false;
     savedCentering = false;
     savedMarkers = {};
+}
+
+void TForm1::ResetRangeState() {
+    rangeOn = false;
+    markersValid = false;
+    dragActive = false;
+    ClearRangeModes();
+    rangeResetPending = true;
     savedView = {};
     rangeRecord = {};
     markerA = QPointF(1, 0);
