@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
 #include "support/socat_pty.h"
+#include "thread_text.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -52,14 +53,6 @@ struct SerialBench {
     QTimer watchdog;
     bool opened = false;
 };
-
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return used.tv_sec + used.tv_nsec / 1e9;
-}
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

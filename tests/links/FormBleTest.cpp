@@ -5,6 +5,7 @@
 #include "app/MemoBox.h"
 #include "app/ini_file.h"
 #include "links/BleBackend.h"
+#include "thread_text.h"
 
 #include <QBluetoothLocalDevice>
 #include <QCheckBox>
@@ -29,10 +30,6 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);
-
-std::string Joined(const QStringList& lines) {
-    return lines.join(QLatin1Char('|')).toStdString();
-}
 
 std::string Status(TForm1& form) {
     return form.Memo2->lineCount() > 0 ? form.Memo2->line(0).toStdString() : std::string();

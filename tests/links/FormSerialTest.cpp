@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "app/MemoBox.h"
 #include "socat_pty.h"
+#include "thread_text.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-std::string Joined(const QStringList& lines) {
-    return lines.join(QLatin1Char('|')).toStdString();
-}
 
 // A window whose device folder holds the meter's pseudo-terminal (made before the window lists its ports).
 struct SerialFixture {
@@ -40,14 +37,6 @@ struct SerialFixture {
     std::unique_ptr<SocatPty> pty;
     FormFixture fixture;
 };
-
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return used.tv_sec + used.tv_nsec / 1e9;
-}
 
 } // namespace
 

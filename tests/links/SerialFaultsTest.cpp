@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 #include "app/MemoBox.h"
 #include "socat_pty.h"
+#include "thread_text.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -14,18 +15,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-std::string Joined(const QStringList& lines) {
-    return lines.join(QLatin1Char('|')).toStdString();
-}
-
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return used.tv_sec + used.tv_nsec / 1e9;
-}
 
 // A window whose device folder holds the meter's pseudo-terminal; the device can be unplugged and plugged in
 // again under the same name.

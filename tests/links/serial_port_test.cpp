@@ -2,6 +2,7 @@
 // loop, on socat pseudo-terminals.
 #include "links/serial_port.h"
 #include "socat_pty.h"
+#include "thread_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,18 +24,6 @@ template <typename Predicate> bool WaitUntil(Predicate ready, int timeoutMs = 10
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-std::string Joined(const QStringList& lines) {
-    return lines.join(QLatin1Char('|')).toStdString();
-}
-
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return used.tv_sec + used.tv_nsec / 1e9;
 }
 
 // A reader on its own thread, recording what it hands on.

@@ -1,0 +1,22 @@
+// Small helpers shared by the link tests and benchmarks: a thread's CPU time and a list joined for messages.
+#pragma once
+
+#include <QStringList>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <time.h>
+
+// CPU seconds used so far by `thread`, or -1 when the clock cannot be read.
+inline double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return used.tv_sec + used.tv_nsec / 1e9;
+}
+
+// "a|b|c", for readable failure messages.
+inline std::string Joined(const QStringList& lines) {
+    return lines.join(QLatin1Char('|')).toStdString();
+}
