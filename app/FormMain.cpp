@@ -1,11 +1,16 @@
 // The window's life cycle: construction of the controls, start-up order, message table, key hook, log and
 // close.
+#include "app/DesignColor.h"
 #include "app/IndicatorShape.h"
 #include "app/MemoBox.h"
 #include "app/Styles.h"
 #include "app/TForm1.h"
+#include "app/VeloraApplication.h"
 #include "app/settings.h"
+#include "app/settings_keys.h"
+#include "chart/tool_logic.h"
 #include "core/number_format.h"
+#include "core/shot_limits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
@@ -36,7 +42,7 @@ QString ExecutableDir(const FormOptions& options) {
 // Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted so
 // they stay legible.
 QColor ReadoutColor(unsigned designColor) {
-    const QColor base(designColor & 0xFF, (designColor >> 8) & 0xFF, (designColor >> 16) & 0xFF);
+    const QColor base = DesignColor(designColor);
     const bool darkLook = QApplication::palette().color(QPalette::Window).lightness() < 128;
     return darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base;
 }
@@ -78,7 +84,7 @@ TForm1::TForm1(FormOptions opts)
       promptsImpl(options.prompts ? options.prompts : std::make_shared<WidgetPrompts>()) {
     settingsPath = SettingsPathFor(ExecutableDir(options), options.executableBaseName);
     serialDeviceDir = options.serialDeviceDir;
-    ShotSeries.reserve(10000);
+    ShotSeries.reserve(kKeptShots);
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
     FormCreate();
@@ -188,23 +194,23 @@ void TForm1::CreateControls() {
     Shape1->setGeometry(878, 9, 22, 22);
     CheckBox3 = MakeCheck(Panel1, {908, 7, 84, 26}, QStringLiteral("auto"), false);
 
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
-    connect(ButtonClear, &QPushButton::clicked, this, [this] { ButtonClearClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { RequestTool(1); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { RequestTool(2); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { RequestTool(3); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { RequestTool(4); });
-    connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
-    connect(ButtonBT, &QPushButton::clicked, this, [this] { ButtonBTClick(); });
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
-    connect(Edit1, &QLineEdit::editingFinished, this, [this] { Edit1Change(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, ReportingErrors([this] { Memo1Change(); }));
+    connect(ButtonClear, &QPushButton::clicked, this, ReportingErrors([this] { ButtonClearClick(); }));
+    connect(Button1, &QPushButton::clicked, this, ReportingErrors([this] { Button1Click(); }));
+    connect(ButtonSave, &QPushButton::clicked, this, ReportingErrors([this] { ButtonSaveClick(); }));
+    connect(Button2, &QPushButton::clicked, this, ReportingErrors([this] { Button2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, ReportingErrors([this] { RequestTool(ToolRefresh); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, ReportingErrors([this] { RequestTool(ToolSym); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, ReportingErrors([this] { RequestTool(ToolCmp); }));
+    connect(SpeedButton7, &QToolButton::clicked, this, ReportingErrors([this] { RequestTool(ToolDv); }));
+    connect(SpeedButton8, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton8Click(); }));
+    connect(ButtonBT, &QPushButton::clicked, this, ReportingErrors([this] { ButtonBTClick(); }));
+    connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
+    connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Change(); }));
+    connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
 
     fadeTimer.setInterval(10);
-    connect(&fadeTimer, &QTimer::timeout, this, [this] { FadeTimerTick(); });
+    connect(&fadeTimer, &QTimer::timeout, this, ReportingErrors([this] { FadeTimerTick(); }));
     bleAutoConnectTimer.setSingleShot(true);
     bleAutoConnectTimer.setInterval(1500);
     connect(&bleAutoConnectTimer, &QTimer::timeout, this, [this] {
@@ -244,12 +250,13 @@ void TForm1::FormCreate() {
     ShowFileFormat();
     SetupChart();
 
-    memoUpdating = true;
-    Memo1->clearLines();
-    memoUpdating = false;
+    {
+        const QScopedValueRollback clearing(memoUpdating, true);
+        Memo1->clearLines();
+    }
     memoEdited = false;
     refreshPending = false;
-    ShotSeries.reserve(10000);
+    ShotSeries.reserve(kKeptShots);
 
     UpdateUnitCaptions();
     Label1->setText(QStringLiteral("Port COM:"));
@@ -284,52 +291,52 @@ void TForm1::FormCreate() {
 void TForm1::ReadLabelMasks() {
     IniFile ini = Settings();
     auto read = [&ini](const QString& key, const QString& defaultMask) {
-        QString value = ini.readString(QStringLiteral("Settings"), key, QString());
+        QString value = ini.readString(IniSection::Settings, key, QString());
         if (value.isEmpty()) {
             value = defaultMask;
-            ini.writeString(QStringLiteral("Settings"), key, defaultMask);
+            ini.writeString(IniSection::Settings, key, defaultMask);
         }
         return SanitizeMask(value, defaultMask);
     };
-    maskVi = read(QStringLiteral("LabelVi"), QStringLiteral("0#"));
-    maskVG = read(QStringLiteral("LabelVG"), QStringLiteral("0#"));
-    maskE = read(QStringLiteral("LabelE"), QStringLiteral("00"));
+    readout.maskVi = read(QStringLiteral("LabelVi"), QStringLiteral("0#"));
+    readout.maskVG = read(QStringLiteral("LabelVG"), QStringLiteral("0#"));
+    readout.maskE = read(QStringLiteral("LabelE"), QStringLiteral("00"));
 }
 
 void TForm1::ReadStartupSettings() {
     const IniFile ini = Settings();
-    const QString s = QStringLiteral("Settings");
-    cnvMode = ini.readInteger(s, QStringLiteral("CNV"), 0) != 0;
-    useKmh = ClampUseKmh(ini.readInteger(s, QStringLiteral("useKmh"), 0));
-    largeUnits = useKmh > 0;
+    const QString s = IniSection::Settings;
+    readout.cnvMode = ini.readInteger(s, QStringLiteral("CNV"), 0) != 0;
+    readout.useKmh = ClampUseKmh(ini.readInteger(s, QStringLiteral("useKmh"), 0));
     const int mu = ini.readInteger(s, QStringLiteral("MU"), 10);
     CheckBox1->setChecked((mu / 10) % 10 != 0);
     CheckBox2->setChecked(mu % 10 != 0);
-    if (cnvMode) {
+    if (readout.cnvMode) {
         LoadWeight();
     } else {
-        weightEditUpdating = true;
-        Edit1->setText(ini.readString(s, QStringLiteral("Multiplier"), QStringLiteral("1.0")));
-        weightEditUpdating = false;
+        {
+            const QScopedValueRollback filling(readout.weightEditUpdating, true);
+            Edit1->setText(ini.readString(s, QStringLiteral("Multiplier"), QStringLiteral("1.0")));
+        }
         ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), false);
     }
     CheckBoxScroll->setChecked(ini.readBool(s, QStringLiteral("CheckBoxScroll"), true));
     CheckBoxAuto->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto"), false));
     CheckBoxAuto50->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto50"), false));
     CheckBox3->setChecked(ini.readBool(s, QStringLiteral("CheckBoxBTAuto"), false));
-    connect(CheckBox4, &QCheckBox::clicked, this, [this] { CheckBox4Click(); });
+    connect(CheckBox4, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox4Click(); }));
     const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString());
     const int found = ComboBox1->findText(comPort, Qt::MatchExactly);
     if (found >= 0)
         ComboBox1->setCurrentIndex(found);
     else if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(CheckBox2, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
     UpdateUnitCaptions();
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
-    appliedMetric = CheckBox1->isChecked();
-    appliedMix = CheckBox2->isChecked();
+    readout.appliedMetric = CheckBox1->isChecked();
+    readout.appliedMix = CheckBox2->isChecked();
     if (startClientWidth < 1 || startClientHeight < 1) {
         // A window not shown yet has not placed its central widget; settle it so the design size is recorded.
         if (layout())
@@ -340,7 +347,7 @@ void TForm1::ReadStartupSettings() {
 }
 
 void TForm1::ApplyBlepSetting() {
-    const bool shown = Settings().readInteger(QStringLiteral("BLE"), QStringLiteral("BLEP"), 1) != 0;
+    const bool shown = Settings().readInteger(IniSection::Ble, QStringLiteral("BLEP"), 1) != 0;
     const QSignalBlocker block(CheckBox4);
     CheckBox4->setChecked(shown);
     ShowBlePanel(shown, false);
@@ -361,11 +368,11 @@ void TForm1::FadeTimerTick() {
 
 bool TForm1::event(QEvent* e) {
     if (e->type() == WM_SHOTS_READY) {
-        DrainPendingShots();
+        ReportErrors([this] { DrainPendingShots(); });
         return true;
     }
     if (e->type() == WM_RUN_TOOL) {
-        RunToolMessage(static_cast<RunToolEvent*>(e)->toolId);
+        ReportErrors([this, e] { RunToolMessage(static_cast<RunToolEvent*>(e)->toolId); });
         return true;
     }
     return QMainWindow::event(e);
@@ -376,7 +383,7 @@ void TForm1::Queue(std::function<void()> action) {
         this,
         [this, action = std::move(action)] {
             if (!shuttingDown)
-                action();
+                ReportErrors(action);
         },
         Qt::QueuedConnection);
 }
@@ -498,7 +505,7 @@ void TForm1::FormClose() {
     CloseSettings values;
     values.style = StyleSettingForName(ActiveStyleName());
     values.multiplier = Edit1->text();
-    values.multiplierGrams = weightGrams;
+    values.multiplierGrams = readout.weightGrams;
     values.comPort = ComboBox1->currentText();
     values.checkBoxScroll = CheckBoxScroll->isChecked();
     values.checkBoxAuto = CheckBoxAuto->isChecked();

@@ -1,9 +1,15 @@
-// The one window of VELORA: it owns every control and all state; its methods live beside their subsystems.
+// The one window of VELORA: it owns every control and the state groups; its routines live beside their
+// subsystems (app/, core/, files/, chart/, links/), one file per subsystem.
 #pragma once
 
 #include "app/Prompts.h"
 #include "app/ini_file.h"
+#include "chart/chart_view_state.h"
+#include "chart/mouse_tools.h"
 #include "chart/range_logic.h"
+#include "chart/range_state.h"
+#include "chart/tool_lock.h"
+#include "core/readout_state.h"
 #include "core/shot_stats.h"
 #include "core/units.h"
 #include "files/autosave.h"
@@ -107,7 +113,7 @@ public:
     UnitState UnitsFor(bool metric, bool mix) const;
     double ToDisplayVelocity(double mps) const { return ::ToDisplayVelocity(mps, Units()); }
     double FromDisplayVelocity(double x) const { return ::FromDisplayVelocity(x, Units()); }
-    double DisplayFactor() const { return VelocityFactor(Units().metric, largeUnits); }
+    double DisplayFactor() const { return VelocityFactor(Units().metric, readout.largeUnits()); }
     double EnergyUnitStep(double joules) const;
     // Joules from the typed weight and a mean of squared display velocities.
     double ScreenEnergyJoules(double meanSquare) const;
@@ -286,7 +292,7 @@ public:
     bool ResultMode() const;
     void UpdateRangeRecord(); // after a marker change
     // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
-    bool AxesFrozenByDrag() const { return axesFrozen && dragActive; }
+    bool AxesFrozenByDrag() const { return drag.axesFrozen && drag.active; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
     void ShowRangeStatus(const QString& text);
     void CenterViewOnRange();
@@ -322,6 +328,8 @@ public:
     void RequestTool(int toolId);
     void RunToolMessage(int toolId);
     void RefreshShots();
+    // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to it.
+    void ApplyPendingRefresh();
     std::vector<double> SourceValues() const;
     void ConnectToolButtonHovers();
     // Analysis tools (chart/FormTools.cpp)
@@ -329,6 +337,8 @@ public:
     void ClearProcessingStatus();
     void LockForTool();
     bool RestoreSourceList();
+    // The list shows plain shots again: unlocked, no result, intake running.
+    void ReleaseShotList();
     void ShowToolResult(const QStringList& texts, bool allowNegative);
     bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
     bool SymTool();
@@ -345,60 +355,60 @@ public:
     QImage RenderStatsImage(); // the picture the file gets, also for a look without saving
 
     // ---- Controls (design names) ----
-    QWidget* client = nullptr;
-    MemoBox* Memo1 = nullptr;
-    MemoBox* Memo2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* Label18 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLabel* Label20 = nullptr;
-    QLabel* Label21 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* ButtonClear = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QPushButton* ButtonBT = nullptr;
-    QPushButton* CONNECT = nullptr;
-    QPushButton* SCAN = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // X0
-    QToolButton* SpeedButton2 = nullptr; // XN
-    QToolButton* SpeedButton3 = nullptr; // R
-    QToolButton* SpeedButton4 = nullptr; // +
-    QToolButton* SpeedButton5 = nullptr; // SYM
-    QToolButton* SpeedButton6 = nullptr; // CMP
-    QToolButton* SpeedButton7 = nullptr; // dV
-    QToolButton* SpeedButton8 = nullptr; // IM
-    QToolButton* SpeedButton9 = nullptr; // -
-    QCheckBox* CheckBox1 = nullptr;      // Units
-    QCheckBox* CheckBox2 = nullptr;      // Mix
-    QCheckBox* CheckBox3 = nullptr;      // Bluetooth LE auto-connect
-    QCheckBox* CheckBox4 = nullptr;      // Ble panel
-    QCheckBox* CheckBoxScroll = nullptr;
-    QCheckBox* CheckBoxAuto = nullptr;
-    QCheckBox* CheckBoxAuto50 = nullptr;
-    QFrame* GridPanel1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    IndicatorShape* Shape1 = nullptr;
-    ChartWidget* Chart1 = nullptr;
+    QWidget* client = nullptr;           // the central widget every control is placed on
+    MemoBox* Memo1 = nullptr;            // the shot list: one velocity line per shot (or a tool result)
+    MemoBox* Memo2 = nullptr;            // the Bluetooth LE log on the bottom panel
+    QLabel* Label1 = nullptr;            // "Port COM:" caption of the port box
+    QLabel* Label2 = nullptr;            // the newest velocity, large
+    QLabel* Label3 = nullptr;            // statistics value: average velocity (VAVG)
+    QLabel* Label4 = nullptr;            // statistics value: highest velocity (VMAX)
+    QLabel* Label5 = nullptr;            // statistics value: lowest velocity (VMIN)
+    QLabel* Label6 = nullptr;            // statistics value: spread, highest minus lowest (dV)
+    QLabel* Label7 = nullptr;            // statistics value: standard deviation (SV)
+    QLabel* Label8 = nullptr;            // statistics value: shot count (NR)
+    QLabel* Label9 = nullptr;            // statistics caption "VAVG"
+    QLabel* Label10 = nullptr;           // statistics caption "VMAX"
+    QLabel* Label11 = nullptr;           // statistics caption "VMIN"
+    QLabel* Label12 = nullptr;           // statistics caption "dV"
+    QLabel* Label13 = nullptr;           // statistics caption "SV"
+    QLabel* Label14 = nullptr;           // statistics caption "NR"
+    QLabel* Label15 = nullptr;           // the newest shot's energy or power factor, large
+    QLabel* Label16 = nullptr;           // velocity unit caption beside Label2
+    QLabel* Label17 = nullptr;           // energy (or power-factor) unit caption beside Label15
+    QLabel* Label18 = nullptr;           // weight unit caption beside the weight box
+    QLabel* Label19 = nullptr;           // statistics value: average energy or power factor (EAVG / PAVG)
+    QLabel* Label20 = nullptr;           // the status line: results, errors, hints
+    QLabel* Label21 = nullptr;           // statistics caption "EAVG" or "PAVG"
+    QLineEdit* Edit1 = nullptr;          // the projectile weight, typed in the weight unit
+    QLineEdit* Edit2 = nullptr;          // the Bluetooth LE device to connect to (name or address)
+    QComboBox* ComboBox1 = nullptr;      // the serial ports found
+    QPushButton* Button1 = nullptr;      // OPEN / CLOSE the serial port
+    QPushButton* Button2 = nullptr;      // LOAD a shot file
+    QPushButton* ButtonClear = nullptr;  // CLEAR the shots
+    QPushButton* ButtonSave = nullptr;   // SAVE the shots to a file
+    QPushButton* ButtonBT = nullptr;     // BT: connect to or disconnect from the Bluetooth LE meter
+    QPushButton* CONNECT = nullptr;      // connect to the device named in Edit2
+    QPushButton* SCAN = nullptr;         // scan for Bluetooth LE devices
+    QToolButton* SpeedButton1 = nullptr; // X0: the view to the first shots
+    QToolButton* SpeedButton2 = nullptr; // XN: the view to the newest shots
+    QToolButton* SpeedButton3 = nullptr; // R: REFRESH the shots from the list
+    QToolButton* SpeedButton4 = nullptr; // +: zoom in
+    QToolButton* SpeedButton5 = nullptr; // SYM tool
+    QToolButton* SpeedButton6 = nullptr; // CMP tool
+    QToolButton* SpeedButton7 = nullptr; // dV tool
+    QToolButton* SpeedButton8 = nullptr; // IM: save the statistics image
+    QToolButton* SpeedButton9 = nullptr; // -: zoom out
+    QCheckBox* CheckBox1 = nullptr;      // "Units": metric when ticked, imperial otherwise
+    QCheckBox* CheckBox2 = nullptr;      // "Mix": the weight in the other system than the velocity
+    QCheckBox* CheckBox3 = nullptr;      // "auto": connect to the last Bluetooth LE device at start
+    QCheckBox* CheckBox4 = nullptr;      // "Ble": shows the Bluetooth LE panel
+    QCheckBox* CheckBoxScroll = nullptr; // "Chart": the view follows the newest shots
+    QCheckBox* CheckBoxAuto = nullptr;   // "Auto": the velocity axis fits the shots with a small margin
+    QCheckBox* CheckBoxAuto50 = nullptr; // "Auto50": the velocity axis fits the shots with a wide margin
+    QFrame* GridPanel1 = nullptr;        // the statistics panel (Label3..Label14, Label19, Label21)
+    QFrame* Panel1 = nullptr;            // the Bluetooth LE panel at the bottom
+    IndicatorShape* Shape1 = nullptr;    // the Bluetooth LE link's state light
+    ChartWidget* Chart1 = nullptr;       // the shot chart
 
     // ---- Application frame state ----
     int fadeSteps = 2;
@@ -421,20 +431,10 @@ public:
     bool refreshPending = false;
 
     // ---- Units and read-out ----
-    int useKmh = 0;
-    bool largeUnits = false;
-    double weightGrams = 1.0;
-    bool weightEditUpdating = false;
-    bool cnvMode = false;
-    bool pfMode = false;
-    bool pfPlain = false;
-    bool appliedMetric = true;
-    bool appliedMix = false;
-    QFont baseVelocityFont;
+    ReadoutState readout;
+    QString& maskVi = readout.maskVi; // transitional name for the link code, which still reads it directly
+    QFont baseVelocityFont;           // the read-out fonts as designed, before FitLabelFont shrinks them
     QFont baseEnergyFont;
-    QString maskVi = "0#";
-    QString maskVG = "0#";
-    QString maskE = "00";
     int startClientWidth = 0;
     int startClientHeight = 0;
 
@@ -455,55 +455,25 @@ public:
     TForm1* readerWindow = nullptr; // the window the reader posts to, set while it runs
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
-    bool viewNavigated = false;
-    int viewAnchor = 0;
-    int zoomDepth = 0;
-    int barPixelWidth = -1;
+    ChartViewState chartView;
+    // Transitional names for the link code, which still writes them directly.
+    bool& viewNavigated = chartView.navigated;
+    int& viewAnchor = chartView.anchor;
+    int& zoomDepth = chartView.zoomDepth;
+    int& barPixelWidth = chartView.barPixelWidth;
     int chartType = 0;
     int chartColor = 1;
     int chartLineWidth = 1;
     int chartMarkerSize = 5;
     int chartBarWidth = 35;
     ChartSeries* activeSeries = nullptr; // the series that holds the shot points
-    bool rangeOn = false;
-    // A-B range: markers in data coordinates and what the range remembers.
-    bool markersValid = false;
-    QPointF markerA;
-    QPointF markerB;
-    RangeRecord rangeRecord;
-    RangeRecord savedMarkers;
-    SavedView savedView;
-    bool centerOnRange = false;
-    bool velocityRefitPending = false;
-    bool rangeResetPending = false;
-    bool resultMarkers = false;
-    bool resultView = false;
-    bool savedRangeOn = false;
-    bool savedCentering = false;
-    // Chart mouse tools: marker drags with frozen axes and the zoom band.
-    bool dragActive = false;
-    int dragTarget = 0; // 1 A, 2 B, 3 both (the box)
-    bool axesFrozen = false;
-    QPoint dragStart;
-    QPoint dragGrab;
-    double frozenShotMin = 0;
-    double frozenShotMax = 0;
-    double frozenVelocityMin = 0;
-    double frozenVelocityMax = 0;
-    QPointF startMarkerA;
-    QPointF startMarkerB;
-    QRect frozenPlotRect;
-    bool bandActive = false;
-    bool bandMoved = false;
-    QPoint bandStart;
-    QPoint bandEnd;
+    RangeState range;
+    bool& rangeOn = range.on; // transitional name for the link code, which still reads it directly
+    MarkerDrag drag;
+    ZoomBand band;
     bool bandsDrawn = false; // the filter bands went under the series in this paint
-    int resultKind = 0;
-    bool listLocked = false;
-    QStringList sourceSnapshot;
-    // Analysis tools: the request lock, the tool asked for, the tool button under the pointer.
-    bool toolBusy = false;
-    int runningTool = 0;
+    // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
+    ToolLock toolLock;
     int hoveredTool = 0;
     bool negativeLabelsAllowed = false;
 

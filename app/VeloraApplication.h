@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 #include <functional>
 
 class VeloraApplication : public QApplication {
@@ -15,6 +16,23 @@ public:
     static void SetErrorDisplay(std::function<void(const QString&)> display);
     static void ShowError(const QString& text);
 };
+
+// Runs a handler at the edge of a slot, a queued call or a window message. An exception must not unwind
+// through Qt's frames, so it ends here and reaches the general error display.
+template <typename Handler> void ReportErrors(Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        VeloraApplication::ShowError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        VeloraApplication::ShowError(QStringLiteral("Unknown error"));
+    }
+}
+
+// A slot that runs `handler` under ReportErrors.
+template <typename Handler> auto ReportingErrors(Handler handler) {
+    return [handler = std::move(handler)] { ReportErrors(handler); };
+}
 
 // SIGTERM, SIGINT and SIGHUP close `window` the normal way, on the window's thread.
 void CloseOnTerminationSignals(QWidget* window);

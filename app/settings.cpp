@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "app/settings_keys.h"
 
 #include "core/rtl_format.h"
 
@@ -6,9 +7,6 @@
 #include <QStringList>
 
 namespace {
-
-const QString SettingsSection = QStringLiteral("Settings");
-const QString BleSection = QStringLiteral("BLE");
 
 const QStringList StyleNames = {QStringLiteral("Glow"), QStringLiteral("Charcoal Dark Slate"),
                                 QStringLiteral("Tablet Dark"), QStringLiteral("Sapphire Kamri"),
@@ -20,7 +18,7 @@ QString Flag(bool value) {
 
 // Every key of a new file, section by section, in the order the file lists them.
 QList<IniWrite> DefaultSettings() {
-    const QString s = SettingsSection;
+    const QString s = IniSection::Settings;
     return {
         {s, "Style", "1"},
         {s, "TXT", "0"},
@@ -46,14 +44,14 @@ QList<IniWrite> DefaultSettings() {
         {s, "FREQ", "0"},
         {s, "GATE", "0"},
         {s, "A", "0"},
-        {BleSection, "Last", ""},
-        {BleSection, "BLEP", "1"},
-        {"FILTER", "Filter", "0"},
-        {"FILTER", "Shots", "S(~)"},
-        {"FILTER", "Velocity", "V(~)"},
-        {"TXTCSV", "Folder", "./MYSHOTS"},
-        {"TXTCSV", "FileName", "Velora_$"},
-        {"TXTCSV", "INDEX", "001"},
+        {IniSection::Ble, "Last", ""},
+        {IniSection::Ble, "BLEP", "1"},
+        {IniSection::Filter, "Filter", "0"},
+        {IniSection::Filter, "Shots", "S(~)"},
+        {IniSection::Filter, "Velocity", "V(~)"},
+        {IniSection::ShotFiles, "Folder", "./MYSHOTS"},
+        {IniSection::ShotFiles, "FileName", "Velora_$"},
+        {IniSection::ShotFiles, "INDEX", "001"},
         {"IMG", "Folder", "./IMG"},
         {"IMG", "FileName", "Stat%_$"},
         {"IMG", "INDEX", "001"},
@@ -66,10 +64,11 @@ QList<IniWrite> DefaultSettings() {
 
 // The keys that files of older versions may lack, with the value each gets, in the order they are added.
 QList<IniWrite> StartupKeys() {
-    const QString s = SettingsSection;
+    const QString s = IniSection::Settings;
     return {
-        {s, "CNV", "0"},     {s, "useKmh", "0"},        {s, "LabelVi", "0#"}, {s, "LabelVG", "0#"},
-        {s, "LabelE", "00"}, {BleSection, "BLEP", "1"}, {s, "OpenCom", ""},
+        {s, "CNV", "0"},      {s, "useKmh", "0"},  {s, "LabelVi", "0#"},
+        {s, "LabelVG", "0#"}, {s, "LabelE", "00"}, {IniSection::Ble, "BLEP", "1"},
+        {s, "OpenCom", ""},
     };
 }
 
@@ -99,7 +98,7 @@ void AddMissingStartupKeys(IniFile& ini) {
 
 void EraseMarkerSection(IniFile& ini) {
     if (ini.exists())
-        ini.eraseSection(QStringLiteral("MARKER"));
+        ini.eraseSection(IniSection::Markers);
 }
 
 QString StyleNameForSetting(int style) {
@@ -116,11 +115,11 @@ int StyleSettingForName(const QString& name) {
 int ReadStyleSetting(const IniFile& ini) {
     if (!ini.exists())
         return 1;
-    return ini.readInteger(SettingsSection, QStringLiteral("Style"), 1);
+    return ini.readInteger(IniSection::Settings, QStringLiteral("Style"), 1);
 }
 
 void WriteCloseSettings(IniFile& ini, const CloseSettings& values) {
-    const QString s = SettingsSection;
+    const QString s = IniSection::Settings;
     ini.writeInteger(s, QStringLiteral("Style"), values.style);
     QList<IniWrite> writes = {
         {s, "Multiplier", values.multiplier},
@@ -132,7 +131,7 @@ void WriteCloseSettings(IniFile& ini, const CloseSettings& values) {
     };
     if (values.checkBoxBTAuto)
         writes.append({s, "CheckBoxBTAuto", Flag(*values.checkBoxBTAuto)});
-    writes.append({BleSection, "BLEP", Flag(values.blep)});
+    writes.append({IniSection::Ble, "BLEP", Flag(values.blep)});
     writes.append({s, "MU", QString::number(values.mu)});
     ini.writeMany(writes);
 }

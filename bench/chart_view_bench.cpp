@@ -15,9 +15,7 @@ void AddLivePoint(TForm1& form, double v) {
     form.AddChartPoint(form.nextPointX, v, points > 0, points > 0 ? form.ChartPointY(points - 1) : 0);
     form.nextPointX += 1;
     form.TrimChartPoints();
-    form.viewNavigated = false;
-    form.zoomDepth = 0;
-    form.viewAnchor = form.CheckBoxScroll->isChecked() ? 2 : 0;
+    form.chartView.Reset(form.CheckBoxScroll->isChecked() ? 2 : 0);
     form.SetShotAxisAutomatic(true);
     if (form.CheckBoxScroll->isChecked())
         form.UpdateShotAxisRange(false);

@@ -1,7 +1,11 @@
 // The chart view: series configuration, points, the shot-number view and the velocity-axis scaling.
+#include "app/DesignColor.h"
 #include "app/TForm1.h"
+#include "app/VeloraApplication.h"
+#include "app/settings_keys.h"
 #include "chart/ChartWidget.h"
 #include "chart/shot_view.h"
+#include "core/shot_limits.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -10,15 +14,9 @@ namespace {
 
 constexpr ChartAxisId ShotAxis = ChartAxisId::Bottom;
 constexpr ChartAxisId VelocityAxis = ChartAxisId::Left;
-constexpr int KeptPoints = 10000;
-constexpr int PointCutThreshold = 10100;
 constexpr double AutoMargin = 0.05;
 constexpr double Auto50Margin = 0.5;
 constexpr int DesignPlotSlack = 80; // what the axes take from the control's width when there is no plot yet
-
-QColor FromTColor(unsigned color) {
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 bool HasPoints(const ChartSeries* series) {
     return series && series->count() > 0;
@@ -38,9 +36,9 @@ ShotAxisView CurrentShotAxisView(const TForm1& form) {
     ShotAxisView view;
     if (form.Chart1 && !form.Chart1->axisAutomatic(ShotAxis))
         form.GetShotAxisRange(view.range.minimum, view.range.maximum);
-    view.navigated = form.viewNavigated;
-    view.anchor = form.viewAnchor;
-    view.zoomDepth = form.zoomDepth;
+    view.navigated = form.chartView.navigated;
+    view.anchor = form.chartView.anchor;
+    view.zoomDepth = form.chartView.zoomDepth;
     return view;
 }
 
@@ -55,9 +53,9 @@ ShotViewContext CurrentContext(const TForm1& form) {
 
 void ApplyShotAxisView(TForm1& form, const ShotAxisView& view) {
     form.SetShotAxisManualRange(view.range.minimum, view.range.maximum);
-    form.viewNavigated = view.navigated;
-    form.viewAnchor = view.anchor;
-    form.zoomDepth = view.zoomDepth;
+    form.chartView.navigated = view.navigated;
+    form.chartView.anchor = view.anchor;
+    form.chartView.zoomDepth = view.zoomDepth;
 }
 
 // The series keys applied to the two series of the chart; the bar series shows the points for chart type 2.
@@ -98,7 +96,7 @@ double VisibleShots(const TForm1& form) {
 
 // The navigation buttons end alike: bar width, velocity refit for the ticked box, the range's centring.
 void FinishNavigation(TForm1& form, bool repaint) {
-    form.barPixelWidth = -1;
+    form.chartView.RemeasureBars();
     form.UpdateBarWidth(true);
     if (repaint)
         form.RepaintChart();
@@ -126,24 +124,24 @@ void TForm1::SetupChart() {
     Chart1->setOnBeforeDrawSeries([this](QPainter& painter) { Chart1BeforeDrawSeries(painter); });
     Chart1->setOnAfterDraw([this](QPainter& painter) { Chart1AfterDraw(painter); });
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton9, &QToolButton::clicked, this, [this] { SppeButton3Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton2Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton4Click(); }));
+    connect(SpeedButton9, &QToolButton::clicked, this, ReportingErrors([this] { SppeButton3Click(); }));
     // Like the boxes' click events of the design, these also run when the program ticks a box.
-    connect(CheckBoxScroll, &QCheckBox::toggled, this, [this] { CheckBoxScrollClick(); });
-    connect(CheckBoxAuto, &QCheckBox::toggled, this, [this] { CheckBoxAutoClick(); });
-    connect(CheckBoxAuto50, &QCheckBox::toggled, this, [this] { CheckBoxAuto50Click(); });
+    connect(CheckBoxScroll, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxScrollClick(); }));
+    connect(CheckBoxAuto, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxAutoClick(); }));
+    connect(CheckBoxAuto50, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxAuto50Click(); }));
 
     ResetChartAxesToDefault();
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(true);
     InvalidateChart();
 }
 
 void TForm1::LoadChartSettings() {
     const IniFile ini = Settings();
-    const QString section = QStringLiteral("Settings");
+    const QString section = IniSection::Settings;
     ChartSettings raw;
     raw.type = ini.readInteger(section, QStringLiteral("ChartType"), 0);
     raw.lineWidth = ini.readInteger(section, QStringLiteral("ChartLineWidth"), 1);
@@ -164,7 +162,7 @@ void TForm1::AddChartPoint(double x, double y, bool hasPrevious, double previous
         return;
     const std::optional<unsigned> color =
         ChartPointColor(chartColor, activeSeries->count(), hasPrevious, previousY, y);
-    activeSeries->addPoint(x, y, color ? FromTColor(*color) : QColor());
+    activeSeries->addPoint(x, y, color ? DesignColor(*color) : QColor());
 }
 
 void TForm1::ClearChartPoints() {
@@ -186,8 +184,8 @@ double TForm1::ChartPointY(int index) const {
 
 void TForm1::TrimChartPoints() {
     const int count = ChartPointCount();
-    if (count > PointCutThreshold)
-        activeSeries->deleteOldest(count - KeptPoints);
+    if (count > kShotCutThreshold)
+        activeSeries->deleteOldest(count - kKeptShots);
 }
 
 void TForm1::ShowAllShots() {
@@ -197,7 +195,7 @@ void TForm1::ShowAllShots() {
         ResetChartAxesToDefault();
         return;
     }
-    if (viewNavigated || viewAnchor != 0 || zoomDepth > 0)
+    if (!chartView.IsDefault())
         return;
     SetShotAxisManualRange(0, WholeSeriesEnd(activeSeries->maxX(), chartType == 2));
 }
@@ -205,13 +203,11 @@ void TForm1::ShowAllShots() {
 void TForm1::UpdateShotAxisRange(bool repaint) {
     if (!Chart1 || !HasPoints(activeSeries)) {
         ResetChartAxesToDefault();
-        viewNavigated = false;
-        viewAnchor = 0;
-        zoomDepth = 0;
-    } else if (!rangeOn) { // while the range is on, it owns the view
+        chartView.Reset();
+    } else if (!range.on) { // while the range is on, it owns the view
         ApplyShotAxisView(*this, FitShotView(CurrentShotAxisView(*this), CurrentContext(*this)));
     }
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(repaint);
 }
 
@@ -223,10 +219,10 @@ void TForm1::UpdateBarWidth(bool repaint) {
                               ? plot.width()
                               : Chart1->width() - DesignPlotSlack;
     const std::optional<int> width = BarPixelWidthFor(plotWidth, VisibleShots(*this), chartBarWidth);
-    if (!width || *width == barPixelWidth)
+    if (!width || *width == chartView.barPixelWidth)
         return;
     Chart1->barSeries().setCustomBarWidth(*width);
-    barPixelWidth = *width;
+    chartView.barPixelWidth = *width;
     if (repaint)
         RepaintChart();
 }
@@ -265,17 +261,17 @@ void TForm1::ResetChartAxes() {
     if (Chart1 && HasPoints(activeSeries))
         return;
     ResetChartAxesToDefault();
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::RestoreFrozenAxes() {
-    if (!Chart1 || !axesFrozen || !(frozenShotMin < frozenShotMax) ||
-        !(frozenVelocityMin < frozenVelocityMax))
+    if (!Chart1 || !drag.axesFrozen || !(drag.frozenShotMin < drag.frozenShotMax) ||
+        !(drag.frozenVelocityMin < drag.frozenVelocityMax))
         return;
-    Chart1->setAxisMinMax(ShotAxis, frozenShotMin, frozenShotMax);
-    Chart1->setAxisMinMax(VelocityAxis, frozenVelocityMin, frozenVelocityMax);
-    barPixelWidth = -1;
+    Chart1->setAxisMinMax(ShotAxis, drag.frozenShotMin, drag.frozenShotMax);
+    Chart1->setAxisMinMax(VelocityAxis, drag.frozenVelocityMin, drag.frozenVelocityMax);
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -387,27 +383,22 @@ void TForm1::SppeButton3Click() {
 
 void TForm1::CheckBoxScrollClick() {
     const bool follow = CheckBoxScroll->isChecked();
-    const bool keep = rangeOn && chartType != 2;
+    const bool keep = range.on && chartType != 2;
     const double width = keep ? ViewWidth() : 0;
     const bool points = Chart1 && HasPoints(activeSeries);
     if (points) {
-        const bool userView = viewNavigated && !Chart1->axisAutomatic(ShotAxis);
-        if (follow || !userView) {
-            viewNavigated = false;
-            zoomDepth = 0;
-            viewAnchor = follow ? 2 : 0;
-        }
+        const bool userView = chartView.navigated && !Chart1->axisAutomatic(ShotAxis);
+        if (follow || !userView)
+            chartView.Reset(follow ? 2 : 0);
         if (follow)
             SetShotAxisAutomatic(true);
         UpdateShotAxisRange(false);
         FitForAutoBoxes(*this);
     } else {
-        viewNavigated = false;
-        viewAnchor = 0;
-        zoomDepth = 0;
+        chartView.Reset();
         ResetChartAxes();
     }
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(true);
     ApplyRangeView(true, keep, width);
     if (points) {

@@ -3,6 +3,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "chart/ChartWidget.h"
+#include "chart/tool_logic.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
 
@@ -16,8 +17,7 @@
 
 namespace {
 
-constexpr int kBandReach = 12; // pixels around the plot where a band may start
-constexpr int kBandMinimumMove = 4;
+constexpr int kBandReach = 12;      // pixels around the plot where a band may start
 constexpr int kBandMinimumSize = 7; // a band must be wider and higher than this to zoom
 
 bool ValidPlot(const QRect& plot) {
@@ -70,13 +70,14 @@ void TForm1::ShowHoverReadout(int x, int y) {
     const double v = series->y(i);
     const UnitState units = Units();
     QString text = QStringLiteral("Shot = ") + FormatFloat(QStringLiteral("0"), series->x(i)) +
-                   QStringLiteral("     Velocity = ") + FormatWithMask(maskVi, v, false) + QLatin1Char(' ') +
-                   Label16->text().trimmed();
-    if (pfMode) {
-        text += QStringLiteral("     PF=") + FormatPowerFactor(PowerFactor(v, units, Edit1->text()), pfPlain);
+                   QStringLiteral("     Velocity = ") + FormatWithMask(readout.maskVi, v, false) +
+                   QLatin1Char(' ') + Label16->text().trimmed();
+    if (readout.pfMode) {
+        text += QStringLiteral("     PF=") +
+                FormatPowerFactor(PowerFactor(v, units, Edit1->text()), readout.pfPlain);
     } else {
         text += QStringLiteral("     Energy = ") +
-                FormatFitted(maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +
+                FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +
                 EnergyCaption(units, false);
     }
     Label20->setText(text);
@@ -85,14 +86,14 @@ void TForm1::ShowHoverReadout(int x, int y) {
 // ---- Markers ----
 
 int TForm1::HitMarker(int x, int y) const {
-    if (!rangeOn || !markersValid || !Chart1)
+    if (!range.on || !range.markersValid || !Chart1)
         return 0;
-    return PickMarker(SquaredDistance(MarkerPixel(markerA), x, y),
-                      SquaredDistance(MarkerPixel(markerB), x, y));
+    return PickMarker(SquaredDistance(MarkerPixel(range.markerA), x, y),
+                      SquaredDistance(MarkerPixel(range.markerB), x, y));
 }
 
 bool TForm1::InsideRangeBox(int x, int y) const {
-    if (!rangeOn || !markersValid || !Chart1)
+    if (!range.on || !range.markersValid || !Chart1)
         return false;
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !plot.contains(x, y))
@@ -100,57 +101,57 @@ bool TForm1::InsideRangeBox(int x, int y) const {
     if (!(Chart1->axisMinimum(ChartAxisId::Bottom) < Chart1->axisMaximum(ChartAxisId::Bottom)) ||
         !(Chart1->axisMinimum(ChartAxisId::Left) < Chart1->axisMaximum(ChartAxisId::Left)))
         return false;
-    return InsideRange(markerA, markerB, Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
+    return InsideRange(range.markerA, range.markerB, Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
 }
 
 void TForm1::BeginMarkerDrag(int x, int y) {
-    if (dragTarget == 0 || !Chart1)
+    if (drag.target == 0 || !Chart1)
         return;
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot))
         return;
-    dragStart = QPoint(x, y);
-    frozenPlotRect = plot;
-    std::tie(frozenShotMin, frozenShotMax) = FreezableRange(*Chart1, ChartAxisId::Bottom);
-    std::tie(frozenVelocityMin, frozenVelocityMax) = FreezableRange(*Chart1, ChartAxisId::Left);
-    startMarkerA = markerA;
-    startMarkerB = markerB;
-    if (dragTarget == 3)
-        dragGrab = QPoint(x, y);
+    drag.start = QPoint(x, y);
+    drag.frozenPlotRect = plot;
+    std::tie(drag.frozenShotMin, drag.frozenShotMax) = FreezableRange(*Chart1, ChartAxisId::Bottom);
+    std::tie(drag.frozenVelocityMin, drag.frozenVelocityMax) = FreezableRange(*Chart1, ChartAxisId::Left);
+    drag.startMarkerA = range.markerA;
+    drag.startMarkerB = range.markerB;
+    if (drag.target == 3)
+        drag.grab = QPoint(x, y);
     else
-        dragGrab = MarkerPixel(dragTarget == 1 ? markerA : markerB);
+        drag.grab = MarkerPixel(drag.target == 1 ? range.markerA : range.markerB);
 
-    axesFrozen = true;
-    Chart1->setAxisMinMax(ChartAxisId::Bottom, frozenShotMin, frozenShotMax);
-    Chart1->setAxisMinMax(ChartAxisId::Left, frozenVelocityMin, frozenVelocityMax);
-    barPixelWidth = -1;
+    drag.axesFrozen = true;
+    Chart1->setAxisMinMax(ChartAxisId::Bottom, drag.frozenShotMin, drag.frozenShotMax);
+    Chart1->setAxisMinMax(ChartAxisId::Left, drag.frozenVelocityMin, drag.frozenVelocityMax);
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::UpdateMarkerDrag(int x, int y) {
-    if (dragTarget == 0 || !Chart1)
+    if (drag.target == 0 || !Chart1)
         return;
-    if (!ValidPlot(axesFrozen ? frozenPlotRect : Chart1->chartRect()))
+    if (!ValidPlot(drag.axesFrozen ? drag.frozenPlotRect : Chart1->chartRect()))
         return;
-    if (axesFrozen) {
-        x += dragGrab.x() - dragStart.x();
-        y += dragGrab.y() - dragStart.y();
+    if (drag.axesFrozen) {
+        x += drag.grab.x() - drag.start.x();
+        y += drag.grab.y() - drag.start.y();
     }
     const QPointF pointer(Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
-    if (dragTarget == 3) {
-        const QPointF grab(Chart1->calcXPosPoint(dragGrab.x()), Chart1->calcYPosPoint(dragGrab.y()));
+    if (drag.target == 3) {
+        const QPointF grab(Chart1->calcXPosPoint(drag.grab.x()), Chart1->calcYPosPoint(drag.grab.y()));
         const QPointF shift = pointer - grab;
-        markerA = startMarkerA + shift;
-        markerB = startMarkerB + shift;
-    } else if (dragTarget == 1) {
-        markerA = pointer;
+        range.markerA = drag.startMarkerA + shift;
+        range.markerB = drag.startMarkerB + shift;
+    } else if (drag.target == 1) {
+        range.markerA = pointer;
     } else {
-        markerB = pointer;
+        range.markerB = pointer;
     }
-    if (markersValid)
+    if (range.markersValid)
         UpdateRangeRecord();
     InvalidateChart();
-    ShowRangeStatus(dragTarget == 3 ? QStringLiteral("MASK") : QStringLiteral("MOVE"));
+    ShowRangeStatus(drag.target == 3 ? QStringLiteral("MASK") : QStringLiteral("MOVE"));
 }
 
 // ---- Zoom band ----
@@ -161,8 +162,8 @@ bool TForm1::ApplyBandZoom() {
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot))
         return false;
-    const QRect band = NormalizeBand(plot, bandStart, bandEnd);
-    if (BandWidth(band) <= kBandMinimumSize || BandHeight(band) <= kBandMinimumSize)
+    const QRect drawn = NormalizeBand(plot, band.start(), band.end());
+    if (BandWidth(drawn) <= kBandMinimumSize || BandHeight(drawn) <= kBandMinimumSize)
         return false;
 
     const double velocityMin = Chart1->axisMinimum(ChartAxisId::Left);
@@ -180,10 +181,10 @@ bool TForm1::ApplyBandZoom() {
         yHi = velocityMax;
     }
 
-    const double x1 = band.left() == plot.left() ? 0 : Chart1->calcXPosPoint(band.left());
-    const double x2 = band.right() == plot.right() ? xEnd : Chart1->calcXPosPoint(band.right());
-    const double yTop = band.top() == plot.top() ? yHi : Chart1->calcYPosPoint(band.top());
-    const double yBottom = band.bottom() == plot.bottom() ? yLo : Chart1->calcYPosPoint(band.bottom());
+    const double x1 = drawn.left() == plot.left() ? 0 : Chart1->calcXPosPoint(drawn.left());
+    const double x2 = drawn.right() == plot.right() ? xEnd : Chart1->calcXPosPoint(drawn.right());
+    const double yTop = drawn.top() == plot.top() ? yHi : Chart1->calcYPosPoint(drawn.top());
+    const double yBottom = drawn.bottom() == plot.bottom() ? yLo : Chart1->calcYPosPoint(drawn.bottom());
     double u = std::min(x1, x2);
     double g = std::max(x1, x2);
     const double ylo = std::min(yTop, yBottom);
@@ -197,19 +198,16 @@ bool TForm1::ApplyBandZoom() {
     const ShotView view = BandZoomView(u, g, xEnd);
     Chart1->setAxisMinMax(ChartAxisId::Bottom, view.start, view.end);
     Chart1->setAxisMinMax(ChartAxisId::Left, ylo, yhi);
-    viewNavigated = true;
-    viewAnchor = 0;
-    zoomDepth += 1;
-    barPixelWidth = -1;
+    chartView.ZoomedByBand();
     UpdateBarWidth(true);
 
-    if (!rangeOn) {
-        markerA = QPointF(u, ylo);
-        markerB = QPointF(g, yhi);
-        markersValid = true;
-        rangeRecord = {true, markerA, markerB};
+    if (!range.on) {
+        range.markerA = QPointF(u, ylo);
+        range.markerB = QPointF(g, yhi);
+        range.markersValid = true;
+        range.record = {true, range.markerA, range.markerB};
         ClearRangeModes();
-        rangeResetPending = false;
+        range.resetPending = false;
         InvalidateChart();
     }
     Label20->setText(BandZoomStatusText(u, g, view, ylo, yhi));
@@ -225,12 +223,12 @@ void TForm1::Chart1MouseDown(const ChartMouseEvent& event) {
     }
     if (event.button != Qt::RightButton || !Chart1)
         return;
-    if (rangeOn) {
+    if (range.on) {
         EnsureMarkers();
         const int hit = HitMarker(event.x, event.y);
-        dragTarget = hit != 0 ? hit : InsideRangeBox(event.x, event.y) ? 3 : 0;
-        if (dragTarget != 0) {
-            dragActive = true;
+        drag.target = hit != 0 ? hit : InsideRangeBox(event.x, event.y) ? 3 : 0;
+        if (drag.target != 0) {
+            drag.active = true;
             BeginMarkerDrag(event.x, event.y);
             Chart1->setCursor(Qt::SizeAllCursor);
             return;
@@ -239,9 +237,7 @@ void TForm1::Chart1MouseDown(const ChartMouseEvent& event) {
     const QRect reach = Chart1->chartRect().adjusted(-kBandReach, -kBandReach, kBandReach, kBandReach);
     if (!reach.contains(event.x, event.y))
         return;
-    bandActive = true;
-    bandMoved = false;
-    bandStart = bandEnd = QPoint(event.x, event.y);
+    band.Begin(QPoint(event.x, event.y));
     Chart1->setCursor(Qt::CrossCursor);
 }
 
@@ -249,22 +245,19 @@ void TForm1::Chart1MouseMove(const ChartMouseEvent& event) {
     if (!Chart1)
         return;
     const bool rightHeld = event.buttons & Qt::RightButton;
-    if (rightHeld && bandActive) {
-        bandEnd = QPoint(event.x, event.y);
-        if (std::abs(event.x - bandStart.x()) >= kBandMinimumMove ||
-            std::abs(event.y - bandStart.y()) >= kBandMinimumMove)
-            bandMoved = true;
+    if (rightHeld && band.active()) {
+        band.Update(QPoint(event.x, event.y));
         Chart1->setCursor(Qt::CrossCursor);
         InvalidateChart();
         return;
     }
-    if (rangeOn) {
+    if (range.on) {
         EnsureMarkers();
-        if (dragActive && rightHeld) {
+        if (drag.active && rightHeld) {
             UpdateMarkerDrag(event.x, event.y);
             return;
         }
-        if (!dragActive) {
+        if (!drag.active) {
             if (HitMarker(event.x, event.y) != 0 || InsideRangeBox(event.x, event.y))
                 Chart1->setCursor(Qt::SizeAllCursor);
             else
@@ -277,25 +270,20 @@ void TForm1::Chart1MouseMove(const ChartMouseEvent& event) {
 void TForm1::Chart1MouseUp(const ChartMouseEvent& event) {
     if (event.button != Qt::RightButton || !Chart1)
         return;
-    if (dragActive) {
-        dragActive = false;
-        dragTarget = 0;
-        axesFrozen = false;
+    if (drag.active) {
+        drag.Finish();
         Chart1->unsetCursor();
-        if (markersValid)
+        if (range.markersValid)
             UpdateRangeRecord();
         CenterViewOnRange();
         UpdateRangeReadout();
         return;
     }
-    if (!bandActive)
+    if (!band.active())
         return;
-    bandEnd = QPoint(event.x, event.y);
-    const bool moved = bandMoved;
-    bandActive = false;
-    bandMoved = false;
+    const bool zooms = band.End(QPoint(event.x, event.y));
     Chart1->unsetCursor();
-    if (moved)
+    if (zooms)
         ApplyBandZoom();
     InvalidateChart();
     RepaintChart();
@@ -324,10 +312,10 @@ void TForm1::FormKeyDown(QKeyEvent* event) {
         CycleRange();
         break;
     case ChartKeyCommand::Filter:
-        RequestTool(5);
+        RequestTool(ToolFilter);
         break;
     case ChartKeyCommand::Refresh:
-        RequestTool(1);
+        RequestTool(ToolRefresh);
         break;
     case ChartKeyCommand::PowerFactorPlain:
         TogglePowerFactorPlain();

@@ -156,7 +156,7 @@ void TForm1::FormResize() {
     FitLabelFont(Label2, Label2->text());
     FitLabelFont(Label15, Label15->text());
 
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 

@@ -1,4 +1,5 @@
 // What is drawn over the chart: filter bands, the range region, markers, the zoom band and the watermark.
+#include "app/DesignColor.h"
 #include "app/TForm1.h"
 #include "chart/ChartWidget.h"
 
@@ -8,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-// Colours are kept as the design's values, red in the low byte.
-QColor DesignColor(unsigned value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
 
 const unsigned kBandFill = 0xCDCDA5;
 const unsigned kBandEdge = 0x8C8C50;
@@ -135,17 +131,17 @@ bool TForm1::DrawFilterBands(QPainter& painter) {
 }
 
 void TForm1::DrawRangeRegion(QPainter& painter) {
-    if (!rangeOn || !Chart1)
+    if (!range.on || !Chart1)
         return;
     EnsureMarkers();
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !IncreasingAxes(*Chart1))
         return;
     const std::vector<ValueInterval> xs =
-        RangeIntervals(markerA.x(), markerB.x(), Chart1->axisMinimum(ChartAxisId::Bottom),
+        RangeIntervals(range.markerA.x(), range.markerB.x(), Chart1->axisMinimum(ChartAxisId::Bottom),
                        Chart1->axisMaximum(ChartAxisId::Bottom));
     const std::vector<ValueInterval> ys =
-        RangeIntervals(markerA.y(), markerB.y(), Chart1->axisMinimum(ChartAxisId::Left),
+        RangeIntervals(range.markerA.y(), range.markerB.y(), Chart1->axisMinimum(ChartAxisId::Left),
                        Chart1->axisMaximum(ChartAxisId::Left));
     const QColor fill = DesignColor(kRegionFill);
     ForEachCell(*Chart1, plot, xs, ys, [&](const QRect& cell, const ValueInterval&, const ValueInterval&) {
@@ -169,7 +165,7 @@ void TForm1::DrawWatermark(QPainter& painter) {
 }
 
 void TForm1::DrawMarkers(QPainter& painter) {
-    if (!rangeOn || !Chart1)
+    if (!range.on || !Chart1)
         return;
     EnsureMarkers();
     const QRect plot = Chart1->chartRect();
@@ -182,8 +178,8 @@ void TForm1::DrawMarkers(QPainter& painter) {
     painter.setPen(QPen(color, kMarkerPenWidth, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     painter.setFont(font);
-    const std::pair<QPointF, QString> markers[] = {{markerA, QStringLiteral("A")},
-                                                   {markerB, QStringLiteral("B")}};
+    const std::pair<QPointF, QString> markers[] = {{range.markerA, QStringLiteral("A")},
+                                                   {range.markerB, QStringLiteral("B")}};
     for (const auto& [marker, letter] : markers) {
         const QPoint p = MarkerPixel(marker);
         painter.drawLine(p.x(), plot.top(), p.x(), plot.bottom());
@@ -197,17 +193,17 @@ void TForm1::DrawMarkers(QPainter& painter) {
 }
 
 void TForm1::DrawZoomBand(QPainter& painter) {
-    if (!bandActive || !bandMoved || !Chart1)
+    if (!band.active() || !band.moved() || !Chart1)
         return;
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot))
         return;
-    const QRect band = NormalizeBand(plot, bandStart, bandEnd);
-    if (BandWidth(band) < kZoomBandMinimum || BandHeight(band) < kZoomBandMinimum)
+    const QRect drawn = NormalizeBand(plot, band.start(), band.end());
+    if (BandWidth(drawn) < kZoomBandMinimum || BandHeight(drawn) < kZoomBandMinimum)
         return;
     painter.save();
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(band.left(), band.top(), BandWidth(band), BandHeight(band)));
+    painter.drawRect(QRect(drawn.left(), drawn.top(), BandWidth(drawn), BandHeight(drawn)));
     painter.restore();
 }

@@ -27,40 +27,26 @@ QPoint TForm1::MarkerPixel(const QPointF& marker) const {
 }
 
 bool TForm1::ResultMode() const {
-    return listLocked || resultView || resultMarkers || resultKind != 0;
+    return toolLock.listLocked || range.resultView || range.resultMarkers || toolLock.resultKind != 0;
 }
 
 void TForm1::ClearRangeModes() {
-    dragTarget = 0;
-    axesFrozen = false;
-    velocityRefitPending = false;
-    centerOnRange = false;
-    resultMarkers = false;
-    resultView = false;
-    savedRangeOn = false;
-    savedCentering = false;
-    savedMarkers = {};
+    drag.Finish();
+    range.ClearModes();
 }
 
 void TForm1::ResetRangeState() {
-    rangeOn = false;
-    markersValid = false;
-    dragActive = false;
-    ClearRangeModes();
-    rangeResetPending = true;
-    savedView = {};
-    rangeRecord = {};
-    markerA = QPointF(1, 0);
-    markerB = QPointF(25, 25);
+    drag.Finish();
+    range.Reset();
 }
 
 void TForm1::EnsureMarkers() {
-    if (markersValid)
+    if (range.markersValid)
         return;
-    rangeRecord = DefaultMarkers();
-    markerA = rangeRecord.a;
-    markerB = rangeRecord.b;
-    markersValid = true;
+    range.record = DefaultMarkers();
+    range.markerA = range.record.a;
+    range.markerB = range.record.b;
+    range.markersValid = true;
 }
 
 RangeRecord TForm1::DefaultMarkers() const {
@@ -72,36 +58,36 @@ RangeRecord TForm1::DefaultMarkers() const {
 
 void TForm1::FitMarkersToData() {
     const ChartSeries* series = activeSeries;
-    if (!rangeOn || !HasPoints(series))
+    if (!range.on || !HasPoints(series))
         return;
     const RangeRecord fitted = FitMarkers(series->minX(), series->maxX(), series->minY(), series->maxY());
-    markerA = fitted.a;
-    markerB = fitted.b;
-    markersValid = true;
-    resultMarkers = true;
+    range.markerA = fitted.a;
+    range.markerB = fitted.b;
+    range.markersValid = true;
+    range.resultMarkers = true;
 }
 
 bool TForm1::InRange(int index, double x, double y, const std::vector<double>& source) const {
-    if (!rangeOn || !markersValid)
+    if (!range.on || !range.markersValid)
         return true;
-    if (!resultMarkers && resultKind != 0 && !source.empty())
-        return ResultPointInRange(resultKind, index, x, y, markerA, markerB, source);
-    return InsideRange(markerA, markerB, x, y);
+    if (!range.resultMarkers && toolLock.resultKind != 0 && !source.empty())
+        return ResultPointInRange(toolLock.resultKind, index, x, y, range.markerA, range.markerB, source);
+    return InsideRange(range.markerA, range.markerB, x, y);
 }
 
 QString TForm1::RangeModeText() const {
-    return ::RangeModeText(markerA, markerB);
+    return ::RangeModeText(range.markerA, range.markerB);
 }
 
 QString TForm1::MarkerText() const {
-    return ::MarkerText(markerA, markerB);
+    return ::MarkerText(range.markerA, range.markerB);
 }
 
 void TForm1::UpdateRangeRecord() {
-    if (!resultMarkers)
-        rangeRecord = {true, markerA, markerB};
-    else if (savedMarkers.valid)
-        rangeRecord = savedMarkers;
+    if (!range.resultMarkers)
+        range.record = {true, range.markerA, range.markerB};
+    else if (range.savedMarkers.valid)
+        range.record = range.savedMarkers;
 }
 
 void TForm1::ShowRangeStatus(const QString& text) {
@@ -114,19 +100,19 @@ void TForm1::ShowRangeStatus(const QString& text) {
 }
 
 bool TForm1::RangeReset() {
-    rangeResetPending = false;
-    rangeRecord = DefaultMarkers();
-    markerA = rangeRecord.a;
-    markerB = rangeRecord.b;
-    markersValid = true;
+    range.resetPending = false;
+    range.record = DefaultMarkers();
+    range.markerA = range.record.a;
+    range.markerB = range.record.b;
+    range.markersValid = true;
     UpdateRangeRecord();
 
     const bool hasPoints = HasPoints(activeSeries);
     if (hasPoints) {
-        velocityRefitPending = false;
+        range.velocityRefitPending = false;
         ApplyRangeView(true, true, ViewWidth());
     } else {
-        velocityRefitPending = true;
+        range.velocityRefitPending = true;
         ResetChartAxes();
     }
     CenterViewOnRange();
@@ -137,21 +123,21 @@ bool TForm1::RangeReset() {
 }
 
 void TForm1::CenterViewOnRange() {
-    if (!centerOnRange || !Chart1)
+    if (!range.centerOnRange || !Chart1)
         return;
     if (AxesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
-    if (!markersValid)
+    if (!range.markersValid)
         return;
     const double span = Chart1->axisMaximum(ChartAxisId::Bottom) - Chart1->axisMinimum(ChartAxisId::Bottom);
     const double half = span > 0 ? span * 0.5 : kEmptyHalfWidth;
-    const double centre = (markerA.x() + markerB.x()) * 0.5;
+    const double centre = (range.markerA.x() + range.markerB.x()) * 0.5;
     Chart1->setAxisMinMax(ChartAxisId::Bottom, centre - half, centre + half);
-    viewNavigated = true;
-    viewAnchor = 0;
-    barPixelWidth = -1;
+    chartView.navigated = true;
+    chartView.anchor = 0;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -161,7 +147,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
         InvalidateChart();
         return;
     }
-    if (!rangeOn)
+    if (!range.on)
         return;
     EnsureMarkers();
     if (!HasPoints(activeSeries)) {
@@ -169,7 +155,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
         UpdateRangeReadout();
         return;
     }
-    if (velocityRefitPending)
+    if (range.velocityRefitPending)
         RefitVelocityForRange();
     if (applyWidth)
         KeepViewWidth(keep, width);
@@ -192,19 +178,19 @@ void TForm1::KeepViewWidth(bool keep, double width) {
         if (view)
             Chart1->setAxisMinMax(ChartAxisId::Bottom, view->start, view->end);
     }
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::RefitVelocityForRange() {
-    if (AxesFrozenByDrag() || !velocityRefitPending || !HasPoints(activeSeries))
+    if (AxesFrozenByDrag() || !range.velocityRefitPending || !HasPoints(activeSeries))
         return;
-    velocityRefitPending = false;
+    range.velocityRefitPending = false;
     const double margin = CheckBoxAuto50->isChecked() ? kAuto50Margin
                           : CheckBoxAuto->isChecked() ? kAutoMargin
                                                       : kRangeRefitMargin;
     FitVelocityAxis(margin);
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -215,9 +201,9 @@ void TForm1::EmptyRangeView() {
     }
     if (HasPoints(activeSeries))
         return;
-    if (rangeOn) {
+    if (range.on) {
         EnsureMarkers();
-        velocityRefitPending = true;
+        range.velocityRefitPending = true;
     }
     ResetChartAxes();
     InvalidateChart();
@@ -225,74 +211,68 @@ void TForm1::EmptyRangeView() {
 
 void TForm1::RestoreSavedView() {
     if (Chart1) {
-        if (savedView.shotMax > savedView.shotMin)
-            Chart1->setAxisMinMax(ChartAxisId::Bottom, savedView.shotMin, savedView.shotMax);
-        if (savedView.velocityMax > savedView.velocityMin)
-            Chart1->setAxisMinMax(ChartAxisId::Left, savedView.velocityMin, savedView.velocityMax);
+        if (range.savedView.shotMax > range.savedView.shotMin)
+            Chart1->setAxisMinMax(ChartAxisId::Bottom, range.savedView.shotMin, range.savedView.shotMax);
+        if (range.savedView.velocityMax > range.savedView.velocityMin)
+            Chart1->setAxisMinMax(ChartAxisId::Left, range.savedView.velocityMin,
+                                  range.savedView.velocityMax);
     }
-    viewNavigated = savedView.viewNavigated;
-    viewAnchor = savedView.viewAnchor;
-    zoomDepth = savedView.zoomDepth;
-    barPixelWidth = -1;
+    chartView.Restore(range.savedView.navigation);
     UpdateBarWidth(false);
     InvalidateChart();
 }
 
 void TForm1::EnterResultView() {
-    const RangeRecord current{true, markerA, markerB};
+    const RangeRecord current{true, range.markerA, range.markerB};
     bool saveView = false;
-    if (rangeOn) {
-        savedRangeOn = markersValid;
-        savedCentering = markersValid && centerOnRange;
-        savedMarkers = markersValid ? current : RangeRecord{};
-        saveView = markersValid;
+    if (range.on) {
+        range.savedOn = range.markersValid;
+        range.savedCentering = range.markersValid && range.centerOnRange;
+        range.savedMarkers = range.markersValid ? current : RangeRecord{};
+        saveView = range.markersValid;
     } else {
-        savedRangeOn = false;
-        savedCentering = false;
-        savedMarkers = markersValid ? current : RangeRecord{};
+        range.savedOn = false;
+        range.savedCentering = false;
+        range.savedMarkers = range.markersValid ? current : RangeRecord{};
     }
-    if (savedMarkers.valid)
-        rangeRecord = savedMarkers;
+    if (range.savedMarkers.valid)
+        range.record = range.savedMarkers;
 
-    resultMarkers = false;
-    resultView = true;
-    savedView = {};
+    range.resultMarkers = false;
+    range.resultView = true;
+    range.savedView = {};
     if (saveView && Chart1) {
         const double shotMin = Chart1->axisMinimum(ChartAxisId::Bottom);
         const double shotMax = Chart1->axisMaximum(ChartAxisId::Bottom);
         if (shotMin < shotMax) {
-            savedView = {true,
-                         shotMin,
-                         shotMax,
-                         Chart1->axisMinimum(ChartAxisId::Left),
-                         Chart1->axisMaximum(ChartAxisId::Left),
-                         viewNavigated,
-                         viewAnchor,
-                         zoomDepth};
+            range.savedView = {true,
+                               shotMin,
+                               shotMax,
+                               Chart1->axisMinimum(ChartAxisId::Left),
+                               Chart1->axisMaximum(ChartAxisId::Left),
+                               chartView};
         }
     }
-    rangeOn = false;
-    centerOnRange = false;
-    dragActive = false;
-    dragTarget = 0;
+    range.on = false;
+    range.centerOnRange = false;
+    drag.Stop();
     InvalidateChart();
 }
 
 void TForm1::CycleRange() {
     if (ResultMode()) {
-        if (!rangeOn && !centerOnRange) {
-            rangeOn = true;
-            if (!resultMarkers || !markersValid)
+        if (!range.on && !range.centerOnRange) {
+            range.on = true;
+            if (!range.resultMarkers || !range.markersValid)
                 FitMarkersToData();
-            centerOnRange = true;
+            range.centerOnRange = true;
             CenterViewOnRange();
             UpdateRangeReadout();
             ShowRangeStatus(QStringLiteral("RESULT AB CENTER"));
         } else {
-            rangeOn = false;
-            centerOnRange = false;
-            dragActive = false;
-            dragTarget = 0;
+            range.on = false;
+            range.centerOnRange = false;
+            drag.Stop();
             ShowStatsReadout();
             ShowRangeStatus(QStringLiteral("RESULT AB OFF"));
         }
@@ -301,22 +281,22 @@ void TForm1::CycleRange() {
     }
 
     const bool hasPoints = HasPoints(activeSeries);
-    if (!rangeOn && !centerOnRange) {
-        rangeOn = true;
-        centerOnRange = true;
-        if (!rangeResetPending && markersValid && rangeRecord.valid) {
+    if (!range.on && !range.centerOnRange) {
+        range.on = true;
+        range.centerOnRange = true;
+        if (!range.resetPending && range.markersValid && range.record.valid) {
             if (hasPoints) {
-                velocityRefitPending = false;
+                range.velocityRefitPending = false;
                 ApplyRangeView(true, true, ViewWidth());
                 CenterViewOnRange();
             } else {
-                velocityRefitPending = true;
+                range.velocityRefitPending = true;
                 ResetChartAxes();
             }
             UpdateRangeReadout();
         } else {
-            markersValid = false;
-            rangeRecord = {};
+            range.markersValid = false;
+            range.record = {};
             RangeReset();
         }
         ShowRangeStatus(QStringLiteral("AB CENTER ON"));
@@ -325,14 +305,13 @@ void TForm1::CycleRange() {
     }
 
     if (hasPoints && shotStats.count >= 1 && CountNumericLines() != 0) {
-        if (markersValid)
+        if (range.markersValid)
             UpdateRangeRecord();
-        rangeOn = false;
-        centerOnRange = false;
-        resultMarkers = false;
-        dragActive = false;
-        resultView = false;
-        dragTarget = 0;
+        range.on = false;
+        range.centerOnRange = false;
+        range.resultMarkers = false;
+        drag.Stop();
+        range.resultView = false;
         ShowStatsReadout();
         ShowRangeStatus(QStringLiteral("AB OFF"));
         InvalidateChart();
@@ -341,12 +320,10 @@ void TForm1::CycleRange() {
 
     ResetRangeState();
     InvalidateChart();
-    viewNavigated = false;
-    viewAnchor = 0;
-    zoomDepth = 0;
+    chartView.Reset();
     ShowStatsReadout();
     ResetChartAxesToDefault();
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
     ShowRangeStatus(QStringLiteral("AB RESET"));
     InvalidateChart();
@@ -358,31 +335,25 @@ bool TForm1::CutToRange(bool nand, bool cut) {
         Label20->setText(QStringLiteral("Use R first"));
         return false;
     }
-    if (!rangeOn || !Memo1)
+    if (!range.on || !Memo1)
         return false;
     EnsureMarkers();
-    const RangeCutResult result = CutLines(Memo1->lines(), markerA, markerB, nand, cut);
+    const RangeCutResult result = CutLines(Memo1->lines(), range.markerA, range.markerB, nand, cut);
     if (!result.anyNumber || !ConfirmRebuild())
         return false;
 
-    sourceSnapshot.clear();
-    listLocked = false;
-    SetIntakePaused(false, false);
+    ReleaseShotList();
     negativeLabelsAllowed = false;
-    resultKind = 0;
-    dragActive = false;
-    dragTarget = 0;
+    drag.Stop();
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.
     ResetRangeState();
     ReplaceSeriesFromTexts(result.lines, true);
     InvalidateChart();
-    viewNavigated = false;
-    viewAnchor = 0;
-    zoomDepth = 0;
+    chartView.Reset();
     ShowStatsReadout();
     ShowRangeStatus(CutStatusText(nand, cut));
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     return true;

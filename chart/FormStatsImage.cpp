@@ -53,17 +53,17 @@ class BitmapBarWidthScope {
 public:
     BitmapBarWidthScope(TForm1& form, ChartSeries* bars, int width)
         : form(form), bars(bars), savedCustom(bars ? bars->customBarWidth() : 0),
-          savedPixels(form.barPixelWidth) {
+          savedPixels(form.chartView.barPixelWidth) {
         if (!bars)
             return;
         bars->setCustomBarWidth(width);
-        form.barPixelWidth = width;
+        form.chartView.barPixelWidth = width;
     }
     ~BitmapBarWidthScope() {
         if (!bars)
             return;
         bars->setCustomBarWidth(savedCustom);
-        form.barPixelWidth = savedPixels;
+        form.chartView.barPixelWidth = savedPixels;
     }
     BitmapBarWidthScope(const BitmapBarWidthScope&) = delete;
     BitmapBarWidthScope& operator=(const BitmapBarWidthScope&) = delete;
@@ -119,7 +119,7 @@ MedianCv PlottedMedianAndCv(TForm1& form) {
     if (!form.activeSeries)
         return {};
     const ChartSeries& series = *form.activeSeries;
-    const bool rangeOnly = form.rangeOn && form.markersValid;
+    const bool rangeOnly = form.range.on && form.range.markersValid;
     const std::vector<double> source = rangeOnly ? form.SourceValues() : std::vector<double>();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(series.count()));
@@ -142,7 +142,7 @@ void DrawStatistics(QPainter& painter, TForm1& form, const MedianCv& extra) {
         {form.Label10->text(), form.Label4->text(), form.Label21->text(), form.Label19->text()},
         {form.Label11->text(), form.Label5->text(), form.Label14->text(), form.Label8->text()},
         {form.Label12->text(), form.Label6->text(), QStringLiteral("Me"),
-         FormatFitted(form.maskVG, extra.median)},
+         FormatFitted(form.readout.maskVG, extra.median)},
         {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + form.Label18->text(),
          QStringLiteral("CV%"), FormatPercent(extra.cv)},
     };
@@ -161,8 +161,9 @@ void DrawStatistics(QPainter& painter, TForm1& form, const MedianCv& extra) {
 // Offers the proposed name and writes the file the user chose; the IMG index moves on after a written file.
 void SaveStatsImage(TForm1& form, const QImage& image) {
     IniFile ini = form.Settings();
-    const OutputPath proposal = BuildOutputPath(ini, QStringLiteral("IMG"), QStringLiteral(".jpg"),
-                                                StatsImageTag(form.resultKind), form.ShotFileLocations());
+    const OutputPath proposal =
+        BuildOutputPath(ini, QStringLiteral("IMG"), QStringLiteral(".jpg"),
+                        StatsImageTag(form.toolLock.resultKind), form.ShotFileLocations());
     const QFileInfo proposed(proposal.path);
     FileDialogRequest request;
     request.filter = QStringLiteral("JPEG (*.jpg)|*.jpg|All (*.*)|*.*");
@@ -192,7 +193,7 @@ QImage TForm1::RenderStatsImage() {
 
     painter.setFont(ImageFont(16, true));
     painter.setPen(Qt::black);
-    const QString title = StatsImageTitle(resultKind, Label16->text(), Label17->text());
+    const QString title = StatsImageTitle(toolLock.resultKind, Label16->text(), Label17->text());
     TextOut(painter, (kImageWidth - painter.fontMetrics().horizontalAdvance(title)) / 2, 15, title);
 
     Frame(painter, kStatsBox);
@@ -205,7 +206,7 @@ QImage TForm1::RenderStatsImage() {
 }
 
 void TForm1::SpeedButton8Click() {
-    if (Memo1->lineCount() > 0 || !sourceSnapshot.isEmpty())
+    if (Memo1->lineCount() > 0 || !toolLock.sourceSnapshot.isEmpty())
         ExportStatsImage();
     else
         Label20->setText(QStringLiteral("IMG: No data"));
@@ -225,7 +226,7 @@ void TForm1::ExportStatsImage() {
         Label20->setText(QStringLiteral("IMG error"));
     }
     // The chart's own bar width comes back for the screen.
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     RepaintChart();

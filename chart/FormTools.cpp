@@ -2,9 +2,11 @@
 // results they show.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartRepaintHold.h"
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
 #include "files/CurrentDirectory.h"
+#include "files/shot_file.h"
 #include "files/shot_load.h"
 #include "files/text_trim.h"
 
@@ -12,24 +14,14 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <optional>
 #include <utility>
 
 namespace {
-
-// Runs its action when it goes out of scope, also when a tool throws.
-template <typename Action> class ScopeExit {
-public:
-    explicit ScopeExit(Action action) : action(std::move(action)) {}
-    ~ScopeExit() { action(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    Action action;
-};
 
 // Tells the window when the pointer enters or leaves one tool button.
 class ToolHoverFilter : public QObject {
@@ -71,16 +63,11 @@ QStringList TrimmedNonEmpty(const QStringList& lines) {
     return result;
 }
 
-QString ShotFileFilter(bool txt) {
-    return txt ? QStringLiteral("TXT (*.txt)|*.txt|All (*.*)|*.*")
-               : QStringLiteral("CSV (*.csv)|*.csv|All (*.*)|*.*");
-}
-
 // SYM, CMP and dV: each saves and locks the shot list first and puts it back when it shows nothing.
 void RunResultTool(TForm1& form, int toolId) {
     if (form.Memo1->lineCount() < 1)
         return;
-    if (form.listLocked) {
+    if (form.toolLock.listLocked) {
         form.Label20->setText(ToolLockedText(toolId));
         return;
     }
@@ -93,7 +80,7 @@ void RunResultTool(TForm1& form, int toolId) {
         return;
     }
     // The view width of the shots is kept for the result, taken before anything changes.
-    const bool keep = form.rangeOn && form.chartType != 2;
+    const bool keep = form.range.on && form.chartType != 2;
     const double width = keep ? form.ViewWidth() : 0;
     form.LockForTool();
     const bool shown = toolId == ToolCmp ? form.CmpTool() : form.DvTool(true);
@@ -104,7 +91,7 @@ void RunResultTool(TForm1& form, int toolId) {
 }
 
 void RebuildChartBars(TForm1& form) {
-    form.barPixelWidth = -1;
+    form.chartView.RemeasureBars();
     form.UpdateBarWidth(true);
     form.RepaintChart();
 }
@@ -147,7 +134,7 @@ void ShowResultReadout(TForm1& form, std::optional<double> last) {
     if (last) {
         form.shotStats.lastVelocity = *last;
         form.shotStats.hasLastVelocity = true;
-        form.Label2->setText(FormatWithMask(form.maskVi, *last, false));
+        form.Label2->setText(FormatWithMask(form.readout.maskVi, *last, false));
         form.ShowStatLabels(form.shotStats);
     }
     form.UpdateEnergyReadout();
@@ -158,12 +145,9 @@ void ShowResultReadout(TForm1& form, std::optional<double> last) {
 
 // Replaces the shot list's lines as the program's own change, drawn once.
 void ReplaceMemoLines(TForm1& form, const QStringList& lines) {
-    form.memoUpdating = true;
+    const QScopedValueRollback replacing(form.memoUpdating, true);
     form.Memo1->beginUpdate();
-    const ScopeExit done([&form] {
-        form.Memo1->endUpdate();
-        form.memoUpdating = false;
-    });
+    const auto endUpdate = qScopeGuard([&form] { form.Memo1->endUpdate(); });
     form.Memo1->setLines(lines);
 }
 
@@ -195,8 +179,8 @@ void TForm1::ConnectToolButtonHovers() {
 }
 
 void TForm1::ShowProcessingStatus() {
-    if (runningTool != 0 && runningTool == hoveredTool)
-        Label20->setText(ToolProcessingText(runningTool));
+    if (toolLock.runningTool != 0 && toolLock.runningTool == hoveredTool)
+        Label20->setText(ToolProcessingText(toolLock.runningTool));
     else
         ClearProcessingStatus();
 }
@@ -207,10 +191,8 @@ void TForm1::ClearProcessingStatus() {
 }
 
 void TForm1::RequestTool(int toolId) {
-    if (toolBusy)
+    if (!toolLock.TryBegin(toolId))
         return;
-    toolBusy = true;
-    runningTool = toolId;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EnableToolButtons(*this, false);
     repaint();
@@ -221,10 +203,9 @@ void TForm1::RequestTool(int toolId) {
 }
 
 void TForm1::RunToolMessage(int toolId) {
-    const ScopeExit finish([this, toolId] {
-        runningTool = 0;
+    const auto finish = qScopeGuard([this, toolId] {
+        toolLock.Finish();
         ClearProcessingStatus();
-        toolBusy = false;
         QApplication::restoreOverrideCursor();
         EnableToolButtons(*this, true);
         repaint();
@@ -254,49 +235,42 @@ void TForm1::RunToolMessage(int toolId) {
 }
 
 void TForm1::LockForTool() {
-    sourceSnapshot = TrimmedNonEmpty(Memo1->lines());
-    listLocked = true;
+    toolLock.LockList(TrimmedNonEmpty(Memo1->lines()));
     SetIntakePaused(true, true);
 }
 
 bool TForm1::RestoreSourceList() {
-    bool restored = false;
-    if (listLocked && !sourceSnapshot.isEmpty()) {
-        ReplaceMemoLines(*this, sourceSnapshot);
+    const bool restored = toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty();
+    if (restored) {
+        // The list stays locked while it refills, so the refill still sees the shots as the source.
+        ReplaceMemoLines(*this, toolLock.sourceSnapshot);
         SyncSeriesFromMemo(CheckBox1->isChecked());
         refreshPending = false;
         ClearProcessingStatus();
-        restored = true;
     }
-    sourceSnapshot.clear();
-    listLocked = false;
+    toolLock.TakeSnapshot();
     SetIntakePaused(false, true);
     return restored;
 }
 
+void TForm1::ReleaseShotList() {
+    toolLock.Release();
+    SetIntakePaused(false, false);
+}
+
 std::vector<double> TForm1::SourceValues() const {
-    if (!listLocked)
+    if (!toolLock.listLocked)
         return {};
-    const QList<double> values = LastNumberValues(sourceSnapshot);
+    const QList<double> values = LastNumberValues(toolLock.sourceSnapshot);
     return {values.begin(), values.end()};
 }
 
 void TForm1::ShowToolResult(const QStringList& texts, bool allowNegative) {
     negativeLabelsAllowed = allowNegative;
-    zoomDepth = 0;
-    viewAnchor = 0;
-    viewNavigated = false;
+    chartView.Reset();
 
     {
-        // One repaint at the end instead of one per point.
-        const bool autoRepaint = ChartAutoRepaint();
-        const bool deferred = deferChartRepaint;
-        deferChartRepaint = true;
-        SetChartAutoRepaint(false);
-        const ScopeExit restoreRepaint([this, autoRepaint, deferred] {
-            SetChartAutoRepaint(autoRepaint);
-            deferChartRepaint = deferred;
-        });
+        const ChartRepaintHold hold(*this);
         FillToolResult(*this, texts);
         ApplyVelocityAutoMode();
         UpdateShotAxisRange(false);
@@ -320,7 +294,7 @@ bool TForm1::SymTool() {
     }
     const int n = static_cast<int>(values.size());
     EnterResultView();
-    resultKind = 1;
+    toolLock.resultKind = 1;
     PairDifferences(values, 1, n, n, 1);
     Label20->setText(QStringLiteral("SYM: Mirror ") + QString::number(n));
     return true;
@@ -332,8 +306,8 @@ bool TForm1::CmpTool() {
     {
         const CurrentDirectoryKeeper keepFolder;
         FileDialogRequest request;
-        request.filter = ShotFileFilter(txtMode);
-        request.defaultSuffix = txtMode ? QStringLiteral("txt") : QStringLiteral("csv");
+        request.filter = ShotFileDialogFilter(txtMode);
+        request.defaultSuffix = ShotFileDefaultSuffix(txtMode);
         path = prompts().openFileName(this, request);
     }
     if (path.isEmpty())
@@ -345,7 +319,7 @@ bool TForm1::CmpTool() {
     }
     EnterResultView();
     const QStringList texts = DifferenceTexts(MemoFileDifferences(memoValues, fileValues));
-    resultKind = 2;
+    toolLock.resultKind = 2;
     ShowToolResult(texts, true);
     FitMarkersToData();
     UpdateRangeReadout();
@@ -361,7 +335,7 @@ bool TForm1::DvTool(bool absolute) {
     }
     EnterResultView();
     const QStringList texts = DifferenceTexts(ConsecutiveDifferences(values, absolute));
-    resultKind = 3;
+    toolLock.resultKind = 3;
     ShowToolResult(texts, true);
     FitMarkersToData();
     UpdateRangeReadout();
@@ -369,85 +343,85 @@ bool TForm1::DvTool(bool absolute) {
     return true;
 }
 
+void TForm1::ApplyPendingRefresh() {
+    if (!refreshPending)
+        return;
+    RefreshShots();
+    memoEdited = false;
+    refreshPending = false;
+}
+
 void TForm1::RefreshShots() {
     // 1. Leave result mode: the markers, range and centring of the time before the result come back.
-    const bool resultFlags = resultView || resultMarkers;
-    bool wasResult = savedView.valid || resultFlags || listLocked;
-    if (!savedView.valid && !resultFlags && listLocked)
-        wasResult = resultKind != 0;
+    const bool resultFlags = range.resultView || range.resultMarkers;
+    bool wasResult = range.savedView.valid || resultFlags || toolLock.listLocked;
+    if (!range.savedView.valid && !resultFlags && toolLock.listLocked)
+        wasResult = toolLock.resultKind != 0;
     if (resultFlags) {
-        if (savedMarkers.valid) {
-            markerA = savedMarkers.a;
-            markerB = savedMarkers.b;
-            markersValid = true;
-            rangeRecord = savedMarkers;
+        if (range.savedMarkers.valid) {
+            range.markerA = range.savedMarkers.a;
+            range.markerB = range.savedMarkers.b;
+            range.markersValid = true;
+            range.record = range.savedMarkers;
         }
-        rangeOn = savedRangeOn && savedMarkers.valid;
-        centerOnRange = rangeOn && savedCentering;
-        resultMarkers = false;
-        resultView = false;
-        dragActive = false;
-        dragTarget = 0;
+        range.on = range.savedOn && range.savedMarkers.valid;
+        range.centerOnRange = range.on && range.savedCentering;
+        range.resultMarkers = false;
+        range.resultView = false;
+        drag.Stop();
     }
 
     // 2.
-    const bool hadSavedView = savedView.valid;
-    savedView.valid = false;
-    if (rangeOn && markersValid)
-        rangeRecord = RangeRecord{true, markerA, markerB};
+    const bool hadSavedView = range.savedView.valid;
+    range.savedView.valid = false;
+    if (range.on && range.markersValid)
+        range.record = RangeRecord{true, range.markerA, range.markerB};
 
     // 3. What of the shots' own view survives the rebuild.
     bool keep = false;
     double width = 0;
     std::optional<std::pair<double, double>> centredView;
     if (!wasResult) {
-        keep = rangeOn && chartType != 2;
+        keep = range.on && chartType != 2;
         width = keep ? ViewWidth() : 0;
         double lo = 0;
         double hi = 0;
-        if (centerOnRange && rangeOn && GetShotAxisRange(lo, hi) && hi > lo)
+        if (range.centerOnRange && range.on && GetShotAxisRange(lo, hi) && hi > lo)
             centredView.emplace(lo, hi);
     }
-    const bool navigated = viewNavigated;
-    const int anchor = viewAnchor;
-    const int depth = zoomDepth;
+    const ChartViewState navigation = chartView;
 
     // 4.
     negativeLabelsAllowed = false;
-    resultKind = 0;
-    dragActive = false;
-    dragTarget = 0;
+    toolLock.resultKind = 0;
+    drag.Stop();
 
     // 5. and 6.
-    if (listLocked && !sourceSnapshot.isEmpty()) {
-        const QStringList snapshot = std::exchange(sourceSnapshot, QStringList());
-        listLocked = false;
+    if (toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty()) {
+        const QStringList snapshot = toolLock.TakeSnapshot();
         SetIntakePaused(false, true);
         ReplaceSeriesFromTexts(snapshot, true);
     } else {
-        if (listLocked)
+        if (toolLock.listLocked)
             RestoreSourceList();
         LoadShotFilter();
-        if (cnvMode && !memoEdited && ShotSeries.size() == static_cast<std::size_t>(CountNumericLines()))
+        if (readout.cnvMode && !memoEdited &&
+            ShotSeries.size() == static_cast<std::size_t>(CountNumericLines()))
             RebuildFromSeries();
         else
             ReplaceSeriesFromTexts(TrimmedNonEmpty(Memo1->lines()), true);
     }
 
     // 7.
-    if (rangeOn) {
+    if (range.on) {
         ApplyRangeView(!wasResult, keep, width);
     } else {
-        dragActive = false;
-        dragTarget = 0;
+        drag.Stop();
     }
     const bool hasPoints = ChartPointCount() > 0;
     if (centredView && hasPoints) {
         SetShotAxisManualRange(centredView->first, centredView->second);
-        viewNavigated = navigated;
-        viewAnchor = anchor;
-        zoomDepth = depth;
-        barPixelWidth = -1;
+        chartView.Restore(navigation);
         UpdateBarWidth(false);
         InvalidateChart();
     } else if (hadSavedView && hasPoints) {

@@ -1,6 +1,7 @@
 // Arithmetic of the A-B range, the chart's mouse tools and its overlays, free of any widget.
 #pragma once
 
+#include "chart/chart_view_state.h"
 #include "files/shot_filter.h"
 
 #include <QPoint>
@@ -26,9 +27,7 @@ struct SavedView {
     double shotMax = 0;
     double velocityMin = 0;
     double velocityMax = 0;
-    bool viewNavigated = false;
-    int viewAnchor = 0;
-    int zoomDepth = 0;
+    ChartViewState navigation;
 };
 
 // A stretch of one axis; the edges mark bounds that a rule includes, so they get a line.

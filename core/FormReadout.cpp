@@ -3,6 +3,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "app/settings.h"
+#include "app/settings_keys.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
 
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -36,11 +38,7 @@ UnitState TForm1::Units() const {
 }
 
 UnitState TForm1::UnitsFor(bool metric, bool mix) const {
-    UnitState units;
-    units.metric = metric;
-    units.mix = mix;
-    units.useKmh = useKmh;
-    return units;
+    return readout.UnitsFor(metric, mix);
 }
 
 double TForm1::EnergyUnitStep(double joules) const {
@@ -51,8 +49,7 @@ double TForm1::ScreenEnergyJoules(double meanSquare) const {
     double typed = 0;
     if (!ParseNumber(Edit1->text(), typed))
         typed = 0;
-    const double f = DisplayFactor();
-    return GramsFromDisplayWeight(typed, Units()) * f * f * meanSquare / 2000;
+    return ::ScreenEnergyJoules(typed, meanSquare, Units());
 }
 
 double TForm1::LabelNumber(QLabel* label, bool& ok) const {
@@ -64,16 +61,16 @@ double TForm1::LabelNumber(QLabel* label, bool& ok) const {
 void TForm1::UpdateUnitCaptions() {
     const UnitState units = Units();
     Label16->setText(VelocityCaption(units));
-    Label17->setText(EnergyCaption(units, pfMode));
+    Label17->setText(EnergyCaption(units, readout.pfMode));
     Label18->setText(WeightCaption(units));
     if (Label21)
-        Label21->setText(pfMode ? QStringLiteral("PAVG") : QStringLiteral("EAVG"));
+        Label21->setText(readout.pfMode ? QStringLiteral("PAVG") : QStringLiteral("EAVG"));
 }
 
 QString TForm1::EnergyZeroText() const {
-    if (!pfMode)
-        return FormatFitted(maskE, 0);
-    return pfPlain ? FormatFloat(QStringLiteral("0.0"), 0) : QStringLiteral("0");
+    if (!readout.pfMode)
+        return FormatFitted(readout.maskE, 0);
+    return readout.pfPlain ? FormatFloat(QStringLiteral("0.0"), 0) : QStringLiteral("0");
 }
 
 void TForm1::UpdateEnergyReadout() {
@@ -81,25 +78,26 @@ void TForm1::UpdateEnergyReadout() {
     bool ok = true;
     const double newest = shotStats.hasLastVelocity ? shotStats.lastVelocity : LabelNumber(Label2, ok);
 
-    if (pfMode) {
-        Label15->setText(ok ? FormatPowerFactor(PowerFactor(newest, units, Edit1->text()), pfPlain)
+    if (readout.pfMode) {
+        Label15->setText(ok ? FormatPowerFactor(PowerFactor(newest, units, Edit1->text()), readout.pfPlain)
                             : EnergyZeroText());
-    } else if (!cnvMode) {
+    } else if (!readout.cnvMode) {
         double typed = 0;
         if (!ParseNumber(Edit1->text(), typed))
             typed = 0;
         if (typed < 0) {
             typed = 0;
-            weightEditUpdating = true;
-            Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
-            weightEditUpdating = false;
+            {
+                const QScopedValueRollback filling(readout.weightEditUpdating, true);
+                Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
+            }
         }
         if (!ok) {
             Label15->setText(EnergyZeroText());
         } else {
             const double mps = newest * DisplayFactor();
             const double grams = GramsFromDisplayWeight(typed, units);
-            Label15->setText(FormatFitted(maskE, EnergyUnitStep(grams * mps * mps / 2000)));
+            Label15->setText(FormatFitted(readout.maskE, EnergyUnitStep(grams * mps * mps / 2000)));
         }
     } else {
         const bool fromSeries = !ShotSeries.empty();
@@ -107,7 +105,8 @@ void TForm1::UpdateEnergyReadout() {
             Label15->setText(EnergyZeroText());
         } else {
             const double mps = fromSeries ? ShotSeries.back() : newest * DisplayFactor();
-            Label15->setText(FormatFitted(maskE, EnergyUnitStep(mps * weightGrams * mps / 2000)));
+            Label15->setText(
+                FormatFitted(readout.maskE, EnergyUnitStep(mps * readout.weightGrams * mps / 2000)));
         }
     }
     FitLabelFont(Label15);
@@ -119,25 +118,25 @@ void TForm1::UpdateAverageEnergyReadout() {
         return;
     }
     const UnitState units = Units();
-    if (pfMode) {
+    if (readout.pfMode) {
         Label19->setText(
-            FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), pfPlain));
+            FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), readout.pfPlain));
         return;
     }
     double joules = 0;
-    if (cnvMode && !ShotSeries.empty()) {
+    if (readout.cnvMode && !ShotSeries.empty()) {
         double sum = 0;
         for (double v : ShotSeries)
             sum += v * v;
-        joules = (sum / static_cast<double>(ShotSeries.size())) * weightGrams / 2000;
+        joules = (sum / static_cast<double>(ShotSeries.size())) * readout.weightGrams / 2000;
     } else {
         joules = ScreenEnergyJoules(shotStats.sumOfSquares / shotStats.count);
     }
-    Label19->setText(FormatFitted(maskE, EnergyUnitStep(joules)));
+    Label19->setText(FormatFitted(readout.maskE, EnergyUnitStep(joules)));
 }
 
 void TForm1::RefreshEnergyReadouts() {
-    if (pfMode && (memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size()))
+    if (readout.pfMode && (memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size()))
         SyncSeriesFromMemo(CheckBox1->isChecked());
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
@@ -183,22 +182,23 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
 }
 
 bool TForm1::ParseWeight(bool metric, bool mix, bool save) {
-    if (weightEditUpdating)
+    if (readout.weightEditUpdating)
         return false;
     double typed = 0;
     if (!ParseNumber(Edit1->text(), typed))
         return false;
     typed = std::clamp(typed, 0.0, kMaxWeight);
-    weightGrams = GramsFromDisplayWeight(typed, UnitsFor(metric, mix));
+    readout.weightGrams = GramsFromDisplayWeight(typed, UnitsFor(metric, mix));
     if (save)
         SaveWeight();
     return true;
 }
 
 void TForm1::ShowWeightInEdit(bool save) {
-    weightEditUpdating = true;
-    Edit1->setText(FormatNumberLong(DisplayWeightFromGrams(weightGrams, Units())));
-    weightEditUpdating = false;
+    {
+        const QScopedValueRollback filling(readout.weightEditUpdating, true);
+        Edit1->setText(FormatNumberLong(DisplayWeightFromGrams(readout.weightGrams, Units())));
+    }
     if (save)
         SaveWeight();
 }
@@ -206,71 +206,69 @@ void TForm1::ShowWeightInEdit(bool save) {
 void TForm1::SaveWeight() {
     IniFile ini = Settings();
     ini.writeMany(
-        {{QStringLiteral("Settings"), QStringLiteral("Multiplier"), Edit1->text()},
-         {QStringLiteral("Settings"), QStringLiteral("MultiplierG"), FloatToStrFGeneral(weightGrams)}});
+        {{IniSection::Settings, QStringLiteral("Multiplier"), Edit1->text()},
+         {IniSection::Settings, QStringLiteral("MultiplierG"), FloatToStrFGeneral(readout.weightGrams)}});
 }
 
 void TForm1::LoadWeight() {
     const IniFile ini = Settings();
     double grams = 0;
-    if (ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("MultiplierG"), QString()),
-                    grams) &&
+    if (ParseNumber(ini.readString(IniSection::Settings, QStringLiteral("MultiplierG"), QString()), grams) &&
         grams >= 0) {
-        weightGrams = grams;
+        readout.weightGrams = grams;
     } else {
         double typed = 1.0;
-        if (!ParseNumber(ini.readString(QStringLiteral("Settings"), QStringLiteral("Multiplier"),
-                                        QStringLiteral("1.0")),
-                         typed))
+        if (!ParseNumber(
+                ini.readString(IniSection::Settings, QStringLiteral("Multiplier"), QStringLiteral("1.0")),
+                typed))
             typed = 1.0;
-        weightGrams = GramsFromDisplayWeight(typed, Units());
+        readout.weightGrams = GramsFromDisplayWeight(typed, Units());
     }
     ShowWeightInEdit(true);
 }
 
 void TForm1::Edit1Change() {
-    if (weightEditUpdating)
+    if (readout.weightEditUpdating)
         return;
     ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
     RefreshEnergyReadouts();
-    if (rangeOn)
+    if (range.on)
         UpdateRangeReadout();
 }
 
 void TForm1::CheckBox1Click() {
     const bool metric = CheckBox1->isChecked();
     const bool mix = CheckBox2->isChecked();
-    const bool changed = metric != appliedMetric || mix != appliedMix;
+    const bool changed = metric != readout.appliedMetric || mix != readout.appliedMix;
     auto memoOutOfStep = [this] {
         return memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size();
     };
 
     struct RememberedView {
         double minimum = 0, maximum = 0;
-        bool viewNavigated = false;
-        int viewAnchor = 0, zoomDepth = 0;
+        ChartViewState navigation;
     };
     std::optional<RememberedView> remembered;
-    if (cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && ChartPointCount() > 0) {
-        RememberedView view{0, 0, viewNavigated, viewAnchor, zoomDepth};
+    if (readout.cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && ChartPointCount() > 0) {
+        RememberedView view{0, 0, chartView};
         if (GetShotAxisRange(view.minimum, view.maximum))
             remembered = view;
     }
     if (changed && memoOutOfStep())
-        SyncSeriesFromMemo(appliedMetric);
-    if (!cnvMode)
-        ParseWeight(appliedMetric, appliedMix, true);
+        SyncSeriesFromMemo(readout.appliedMetric);
+    if (!readout.cnvMode)
+        ParseWeight(readout.appliedMetric, readout.appliedMix, true);
 
-    if (!cnvMode || !changed) {
+    if (!readout.cnvMode || !changed) {
         UpdateUnitCaptions();
         UpdateEnergyReadout();
         UpdateAverageEnergyReadout();
     } else {
         if (memoOutOfStep())
-            SyncSeriesFromMemo(appliedMetric);
-        if (metric != appliedMetric)
-            RescaleSourceSnapshot(VelocityFactor(appliedMetric, largeUnits) /
-                                  VelocityFactor(metric, largeUnits));
+            SyncSeriesFromMemo(readout.appliedMetric);
+        if (metric != readout.appliedMetric)
+            RescaleSourceSnapshot(VelocityFactor(readout.appliedMetric, readout.largeUnits()) /
+                                  VelocityFactor(metric, readout.largeUnits()));
         UpdateUnitCaptions();
         ShowWeightInEdit(true);
         if (memoOutOfStep())
@@ -278,34 +276,29 @@ void TForm1::CheckBox1Click() {
         RebuildFromSeries();
         if (remembered && remembered->minimum < remembered->maximum) {
             SetShotAxisManualRange(remembered->minimum, remembered->maximum);
-            viewNavigated = remembered->viewNavigated;
-            viewAnchor = remembered->viewAnchor;
-            zoomDepth = remembered->zoomDepth;
-            barPixelWidth = -1;
+            chartView.Restore(remembered->navigation);
             UpdateBarWidth(true);
             InvalidateChart();
         }
     }
 
-    appliedMetric = metric;
-    appliedMix = mix;
+    readout.appliedMetric = metric;
+    readout.appliedMix = mix;
     RefreshEnergyReadouts();
-    if (rangeOn)
+    if (range.on)
         UpdateRangeReadout();
-    Settings().writeInteger(QStringLiteral("Settings"), QStringLiteral("MU"), MuValue(metric, mix));
+    Settings().writeInteger(IniSection::Settings, QStringLiteral("MU"), MuValue(metric, mix));
 }
 
 void TForm1::TogglePowerFactorIpsc() {
-    pfMode = pfMode ? pfPlain : true;
-    pfPlain = false;
+    readout.TogglePowerFactorIpsc();
     UpdateUnitCaptions();
     RefreshEnergyReadouts();
     Label20->clear();
 }
 
 void TForm1::TogglePowerFactorPlain() {
-    const bool plain = pfMode ? !pfPlain : true;
-    pfMode = pfPlain = plain;
+    readout.TogglePowerFactorPlain();
     UpdateUnitCaptions();
     RefreshEnergyReadouts();
     Label20->clear();
@@ -314,7 +307,7 @@ void TForm1::TogglePowerFactorPlain() {
 void TForm1::Label16MouseEnter() {
     const QString caption = CaptionKey(Label16);
     double mps = 0;
-    if (cnvMode && !ShotSeries.empty()) {
+    if (readout.cnvMode && !ShotSeries.empty()) {
         mps = ShotSeries.back();
     } else {
         bool ok = true;
@@ -343,15 +336,16 @@ void TForm1::Label16MouseEnter() {
 }
 
 void TForm1::Label17MouseEnter() {
-    if (pfMode) {
-        Label17->setToolTip(pfPlain ? QStringLiteral("Power Factor") : QStringLiteral("Power Factor IPSC"));
+    if (readout.pfMode) {
+        Label17->setToolTip(readout.pfPlain ? QStringLiteral("Power Factor")
+                                            : QStringLiteral("Power Factor IPSC"));
         return;
     }
     const QString caption = CaptionKey(Label17);
     double joules = 0;
-    if (cnvMode && !ShotSeries.empty()) {
+    if (readout.cnvMode && !ShotSeries.empty()) {
         const double v = ShotSeries.back();
-        joules = v * (v * weightGrams) / 2000;
+        joules = v * (v * readout.weightGrams) / 2000;
     } else {
         bool ok = true;
         const double shown = LabelNumber(Label15, ok);
@@ -366,7 +360,7 @@ void TForm1::Label17MouseEnter() {
     }
     if (caption == QLatin1String("j") || caption == QLatin1String("kj"))
         Label17->setToolTip(HintText(joules * kFootPoundsPerJoule, 3, QStringLiteral("ft-lb")));
-    else if (useKmh == 2)
+    else if (readout.useKmh == 2)
         Label17->setToolTip(HintText(joules / 1000, 3, QStringLiteral("kJ")));
     else
         Label17->setToolTip(HintText(joules, 3, QStringLiteral("J")));
@@ -374,8 +368,8 @@ void TForm1::Label17MouseEnter() {
 
 void TForm1::Label18MouseEnter() {
     const QString caption = CaptionKey(Label18);
-    double grams = weightGrams;
-    if (!cnvMode) {
+    double grams = readout.weightGrams;
+    if (!readout.cnvMode) {
         double typed = 0;
         if (!ParseNumber(Edit1->text(), typed)) {
             Label18->setToolTip(QStringLiteral("Edit1 nie zawiera poprawnej liczby."));
@@ -419,20 +413,20 @@ void TForm1::RescaleSourceSnapshot(double ratio) {
         return;
     QStringList rescaled;
     double value = 0;
-    for (const QString& text : sourceSnapshot) {
+    for (const QString& text : toolLock.sourceSnapshot) {
         if (ParseNumberLenient(text, value))
             rescaled.append(FormatShotLine(value * ratio));
     }
-    sourceSnapshot = rescaled;
+    toolLock.sourceSnapshot = rescaled;
 }
 
 void TForm1::ShowZeroReadout() {
     shotStats.lastVelocity = 0;
     shotStats.hasLastVelocity = false;
-    Label2->setText(FormatWithMask(maskVi, 0, true));
+    Label2->setText(FormatWithMask(readout.maskVi, 0, true));
     ShowZeroStatLabels();
-    Label15->setText(FormatFitted(maskE, 0));
-    Label19->setText(FormatFitted(maskE, 0));
+    Label15->setText(FormatFitted(readout.maskE, 0));
+    Label19->setText(FormatFitted(readout.maskE, 0));
     Edit1->setAlignment(Qt::AlignCenter);
     FitLabelFont(Label2);
     FitLabelFont(Label15);

@@ -2,14 +2,12 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "core/number_format.h"
+#include "core/shot_limits.h"
 
 #include <QCheckBox>
 #include <QLabel>
-
-namespace {
-constexpr std::size_t kKeptShots = 10000;
-constexpr std::size_t kCutThreshold = 10100;
-} // namespace
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 void TForm1::ResetShotStats() {
     ResetAccumulated(shotStats);
@@ -18,7 +16,7 @@ void TForm1::ResetShotStats() {
 
 void TForm1::AppendShotValue(double displayValue) {
     ShotSeries.push_back(FromDisplayVelocity(displayValue));
-    if (ShotSeries.size() > kCutThreshold)
+    if (ShotSeries.size() > std::size_t(kShotCutThreshold))
         ShotSeries.erase(ShotSeries.begin(), ShotSeries.end() - kKeptShots);
 }
 
@@ -46,7 +44,7 @@ int TForm1::CountNumericLines() const {
 void TForm1::SyncSeriesFromMemo(bool metric) {
     ShotSeries.clear();
     ShotSeries.reserve(kKeptShots);
-    const double factor = VelocityFactor(metric, largeUnits);
+    const double factor = VelocityFactor(metric, readout.largeUnits());
     double value = 0;
     for (const QString& line : Memo1->lines()) {
         const QString trimmed = line.trimmed();
@@ -57,39 +55,34 @@ void TForm1::SyncSeriesFromMemo(bool metric) {
 }
 
 void TForm1::ShowZeroStatLabels() {
-    const QString zero = FormatFitted(maskVG, 0);
+    const QString zero = FormatFitted(readout.maskVG, 0);
     for (QLabel* label : {Label3, Label4, Label5, Label6, Label7})
         label->setText(zero);
     Label8->setText(QStringLiteral("0"));
 }
 
 void TForm1::ShowStatLabels(const ShotStats& stats) {
-    Label3->setText(FormatFitted(maskVG, stats.mean));
-    Label4->setText(FormatFitted(maskVG, stats.maximum));
-    Label5->setText(FormatFitted(maskVG, stats.minimum));
-    Label6->setText(FormatFitted(maskVG, stats.spread()));
-    Label7->setText(FormatFitted(maskVG, stats.deviation()));
+    Label3->setText(FormatFitted(readout.maskVG, stats.mean));
+    Label4->setText(FormatFitted(readout.maskVG, stats.maximum));
+    Label5->setText(FormatFitted(readout.maskVG, stats.minimum));
+    Label6->setText(FormatFitted(readout.maskVG, stats.spread()));
+    Label7->setText(FormatFitted(readout.maskVG, stats.deviation()));
     Label8->setText(FormatCount(stats.count));
 }
 
 void TForm1::RebuildFromSeries() {
     const std::vector<double> copy = ShotSeries;
 
-    memoUpdating = true;
-    Memo1->beginUpdate();
-    try {
+    {
+        const QScopedValueRollback rebuilding(memoUpdating, true);
+        Memo1->beginUpdate();
+        const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
         QStringList lines;
         lines.reserve(static_cast<qsizetype>(copy.size()));
         for (double value : copy)
             lines.append(FormatShotLine(ToDisplayVelocity(value)));
         Memo1->setLines(lines);
-    } catch (...) {
-        Memo1->endUpdate();
-        memoUpdating = false;
-        throw;
     }
-    Memo1->endUpdate();
-    memoUpdating = false;
     memoEdited = false;
     refreshPending = false;
 
@@ -99,10 +92,10 @@ void TForm1::RebuildFromSeries() {
     shotStats.lastVelocity = 0;
     shotStats.hasLastVelocity = false;
 
-    Label2->setText(FormatWithMask(maskVi, 0, true));
-    Label15->setText(FormatFitted(maskE, 0));
+    Label2->setText(FormatWithMask(readout.maskVi, 0, true));
+    Label15->setText(FormatFitted(readout.maskE, 0));
     ShowZeroStatLabels();
-    Label19->setText(FormatFitted(maskE, 0));
+    Label19->setText(FormatFitted(readout.maskE, 0));
     SetVelocityAxisAutomatic();
 
     for (double value : copy)
@@ -112,16 +105,14 @@ void TForm1::RebuildFromSeries() {
     if (!copy.empty()) {
         shotStats.lastVelocity = ToDisplayVelocity(copy.back());
         shotStats.hasLastVelocity = true;
-        Label2->setText(FormatWithMask(maskVi, shotStats.lastVelocity, false));
+        Label2->setText(FormatWithMask(readout.maskVi, shotStats.lastVelocity, false));
         ShowStatLabels(shotStats);
     }
     FitLabelFont(Label2);
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
 
-    viewNavigated = false;
-    viewAnchor = 0;
-    zoomDepth = 0;
+    chartView.Reset();
     UpdateShotAxisRange(false);
     UpdateBarWidth(true);
     if (CheckBoxAuto->isChecked())
@@ -157,9 +148,10 @@ void TForm1::ShowStatsReadout() {
 }
 
 void TForm1::ButtonClearClick() {
-    memoUpdating = true;
-    Memo1->clearLines();
-    memoUpdating = false;
+    {
+        const QScopedValueRollback clearing(memoUpdating, true);
+        Memo1->clearLines();
+    }
     ShotSeries.clear();
     memoEdited = false;
     refreshPending = false;
@@ -169,35 +161,32 @@ void TForm1::ButtonClearClick() {
     nextShotNumber = 1;
 
     ResetAutosave(true);
-    sourceSnapshot.clear();
-    listLocked = false;
-    SetIntakePaused(false, false);
-    resultKind = 0;
-    zoomDepth = 0;
-    viewAnchor = 0;
+    ReleaseShotList();
+    chartView.zoomDepth = 0;
+    chartView.anchor = 0;
     ResetRangeState();
     RepaintChart();
     Label20->clear();
 
     ResetChartAxesToDefault();
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(true);
 
     shotStats.lastVelocity = 0;
     shotStats.hasLastVelocity = false;
-    Label2->setText(FormatWithMask(maskVi, 0, true));
-    Label15->setText(FormatFitted(maskE, 0));
+    Label2->setText(FormatWithMask(readout.maskVi, 0, true));
+    Label15->setText(FormatFitted(readout.maskE, 0));
     FitLabelFont(Label2);
     FitLabelFont(Label15);
     ShowZeroStatLabels();
-    Label19->setText(FormatFitted(maskE, 0));
+    Label19->setText(FormatFitted(readout.maskE, 0));
 
     FormResize();
     RepaintChart();
 }
 
 void TForm1::UpdateRangeReadout() {
-    if (!rangeOn) {
+    if (!range.on) {
         ShowStatsReadout();
         return;
     }
@@ -210,7 +199,8 @@ void TForm1::UpdateRangeReadout() {
     }
 
     const std::vector<double> source = SourceValues();
-    const bool seriesMatches = resultKind == 0 && static_cast<std::size_t>(points) == ShotSeries.size();
+    const bool seriesMatches =
+        toolLock.resultKind == 0 && static_cast<std::size_t>(points) == ShotSeries.size();
     ShotStats range;
     double sumY2 = 0;
     double sumStored2 = 0;
@@ -238,12 +228,15 @@ void TForm1::UpdateRangeReadout() {
     }
     ShowStatLabels(range);
 
-    if (pfMode) {
-        Label19->setText(FormatPowerFactorAverage(PowerFactor(range.mean, Units(), Edit1->text()), pfPlain));
-    } else if (stored >= 1 && cnvMode) {
-        Label19->setText(FormatFitted(maskE, EnergyUnitStep((sumStored2 / stored) * weightGrams / 2000)));
+    if (readout.pfMode) {
+        Label19->setText(
+            FormatPowerFactorAverage(PowerFactor(range.mean, Units(), Edit1->text()), readout.pfPlain));
+    } else if (stored >= 1 && readout.cnvMode) {
+        Label19->setText(
+            FormatFitted(readout.maskE, EnergyUnitStep((sumStored2 / stored) * readout.weightGrams / 2000)));
     } else {
-        Label19->setText(FormatFitted(maskE, EnergyUnitStep(ScreenEnergyJoules(sumY2 / range.count))));
+        Label19->setText(
+            FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(sumY2 / range.count))));
     }
     Label20->setText(QStringLiteral("RANGE: ") + QString::number(range.count) + QLatin1Char('/') +
                      QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +

@@ -55,8 +55,9 @@ double DisplayWeightFromGrams(double grams, const UnitState& units) {
     return grams / WeightFactor(units.imperialWeight(), units.largeUnits());
 }
 
-double EnergyJoules(double metresPerSecond, double grams) {
-    return metresPerSecond * (metresPerSecond * grams) / 2000;
+double ScreenEnergyJoules(double typedWeight, double meanSquareDisplayVelocity, const UnitState& units) {
+    const double f = VelocityFactor(units.metric, units.largeUnits());
+    return GramsFromDisplayWeight(typedWeight, units) * f * f * meanSquareDisplayVelocity / 2000;
 }
 
 double DisplayEnergy(double joules, const UnitState& units) {

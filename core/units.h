@@ -25,7 +25,9 @@ double WeightFactor(bool imperialWeight, bool largeUnits);
 double GramsFromDisplayWeight(double weight, const UnitState& units);
 double DisplayWeightFromGrams(double grams, const UnitState& units);
 
-double EnergyJoules(double metresPerSecond, double grams);
+// Joules of the weight typed in the display weight unit at a mean of squared display-unit velocities: the
+// velocity factor goes in squared, as the velocities do.
+double ScreenEnergyJoules(double typedWeight, double meanSquareDisplayVelocity, const UnitState& units);
 // Joules to the display energy unit (ft-lb for imperial velocity, kJ for metric with useKmh 2, else J).
 double DisplayEnergy(double joules, const UnitState& units);
 

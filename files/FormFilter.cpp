@@ -22,14 +22,11 @@ void TForm1::FilterMemo() {
     const QStringList lines = NumericTexts(Memo1->lines());
     if (lines.isEmpty())
         return;
-    if (rangeOn && markersValid)
+    if (range.on && range.markersValid)
         UpdateRangeRecord(); // the range outlives the rebuild
 
-    sourceSnapshot.clear();
-    listLocked = false;
-    SetIntakePaused(false, false);
+    ReleaseShotList();
     negativeLabelsAllowed = false;
-    resultKind = 0;
 
     LoadShotFilter();
     const QStringList result = FilterTexts(lines, ShotFilter, 1);
@@ -39,6 +36,6 @@ void TForm1::FilterMemo() {
     }
     ReplaceSeriesFromTexts(result, true);
     Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
-    if (rangeOn)
+    if (range.on)
         UpdateRangeReadout();
 }

@@ -1,41 +1,16 @@
 // LOAD: reading shot files back into the series, and the rebuild of a series from shot texts.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartRepaintHold.h"
 #include "core/number_format.h"
 #include "files/CurrentDirectory.h"
 #include "files/shot_file.h"
 #include "files/shot_load.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <stdexcept>
-
-namespace {
-
-// Holds chart repaints back while a series is refilled and lets them go again even when the refill fails.
-class ChartRefill {
-public:
-    explicit ChartRefill(TForm1& form)
-        : form(form), autoRepaint(form.ChartAutoRepaint()), deferred(form.deferChartRepaint) {
-        form.deferChartRepaint = true;
-        form.SetChartAutoRepaint(false);
-        form.memoUpdating = true;
-    }
-    ~ChartRefill() {
-        form.memoUpdating = false;
-        form.deferChartRepaint = deferred;
-        form.SetChartAutoRepaint(autoRepaint);
-    }
-    ChartRefill(const ChartRefill&) = delete;
-    ChartRefill& operator=(const ChartRefill&) = delete;
-
-private:
-    TForm1& form;
-    bool autoRepaint;
-    bool deferred;
-};
-
-} // namespace
 
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
@@ -51,11 +26,7 @@ void TForm1::Button2Click() {
     if (loaded.isEmpty())
         return;
 
-    if (refreshPending) {
-        RefreshShots();
-        memoEdited = false;
-        refreshPending = false;
-    }
+    ApplyPendingRefresh();
     const QStringList existing = NumericTexts(Memo1->lines());
 
     LoadShotFilter();
@@ -71,13 +42,10 @@ void TForm1::Button2Click() {
 
     autosavePending.clear();
     autosaveBase = merged;
-    if (rangeOn && markersValid)
+    if (range.on && range.markersValid)
         UpdateRangeRecord();
-    sourceSnapshot.clear();
-    listLocked = false;
-    SetIntakePaused(false, false);
+    ReleaseShotList();
     negativeLabelsAllowed = false;
-    resultKind = 0;
 
     ReplaceSeriesFromTexts(merged, true);
     Label20->setText(LoadStatusText(filtered, accepted.size(), merged.size()));
@@ -85,13 +53,12 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::ShowLoadedRange() {
-    if (!rangeOn) {
-        dragActive = false;
-        dragTarget = 0;
-        velocityRefitPending = false;
+    if (!range.on) {
+        drag.Stop();
+        range.velocityRefitPending = false;
         return;
     }
-    if (velocityRefitPending && ChartPointCount() > 0) {
+    if (range.velocityRefitPending && ChartPointCount() > 0) {
         RefitVelocityForRange();
         UpdateRangeReadout();
         RepaintChart();
@@ -102,12 +69,11 @@ void TForm1::ShowLoadedRange() {
 
 void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo) {
     negativeLabelsAllowed = false;
-    zoomDepth = 0;
-    viewAnchor = 0;
-    viewNavigated = false;
+    chartView.Reset();
     const QList<double> values = SeriesValuesFromTexts(texts);
     {
-        const ChartRefill refill(*this);
+        const ChartRepaintHold hold(*this);
+        const QScopedValueRollback refilling(memoUpdating, true);
         ShotSeries.clear();
         memoEdited = false;
         ResetShotStats();
@@ -138,12 +104,12 @@ void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo) 
         shotStats.hasLastVelocity = !values.isEmpty();
         shotStats.lastVelocity = values.isEmpty() ? 0 : values.last();
         if (values.isEmpty()) {
-            Label2->setText(FormatWithMask(maskVi, 0, true));
-            Label15->setText(FormatFitted(maskE, 0));
+            Label2->setText(FormatWithMask(readout.maskVi, 0, true));
+            Label15->setText(FormatFitted(readout.maskE, 0));
             ShowZeroStatLabels();
-            Label19->setText(FormatFitted(maskE, 0));
+            Label19->setText(FormatFitted(readout.maskE, 0));
         } else {
-            Label2->setText(FormatWithMask(maskVi, shotStats.lastVelocity, false));
+            Label2->setText(FormatWithMask(readout.maskVi, shotStats.lastVelocity, false));
             ShowStatLabels(shotStats);
         }
         FitLabelFont(Label2);
@@ -152,10 +118,10 @@ void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo) 
 
         UpdateShotAxisRange(false);
         ApplyVelocityAutoMode();
-        barPixelWidth = -1;
+        chartView.RemeasureBars();
         UpdateBarWidth(false);
     }
     RepaintChart();
-    if (rangeOn)
+    if (range.on)
         UpdateRangeReadout();
 }

@@ -2,6 +2,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "app/settings.h"
+#include "app/settings_keys.h"
 #include "files/CurrentDirectory.h"
 #include "files/naming.h"
 #include "files/shot_file.h"
@@ -13,8 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString kSaveSection = QStringLiteral("TXTCSV");
 
 QList<QPointF> ChartPoints(const TForm1& form) {
     QList<QPointF> points;
@@ -31,9 +30,9 @@ SaveCsvInput CsvInputOf(const TForm1& form) {
     input.readout = {form.Label3->text(), form.Label4->text(), form.Label5->text(),
                      form.Label6->text(), form.Label7->text(), form.Label19->text()};
     // The stored m/s values stand behind the listed shots only while no tool result replaces them.
-    if (form.cnvMode && form.resultKind == 0)
+    if (form.readout.cnvMode && form.toolLock.resultKind == 0)
         input.storedSeries = form.ShotSeries;
-    input.storedWeightGrams = form.weightGrams;
+    input.storedWeightGrams = form.readout.weightGrams;
     return input;
 }
 
@@ -69,12 +68,12 @@ void TForm1::ToggleFileFormat() {
 }
 
 ShotFileView TForm1::CurrentShotFileView() const {
-    return {Units(), Edit1->text(), pfMode, pfPlain};
+    return {Units(), Edit1->text(), readout.pfMode, readout.pfPlain};
 }
 
 QList<int> TForm1::CollectRangePoints() const {
     QList<int> points;
-    if (!rangeOn || !markersValid || !activeSeries)
+    if (!range.on || !range.markersValid || !activeSeries)
         return points;
     const std::vector<double> source = SourceValues();
     const int count = ChartPointCount();
@@ -87,18 +86,19 @@ QList<int> TForm1::CollectRangePoints() const {
 
 void TForm1::ButtonSaveClick() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
-    if (rangeOn) {
+    if (range.on) {
         EnsureMarkers();
         UpdateRangeReadout();
-        if (markersValid)
+        if (range.markersValid)
             UpdateRangeRecord();
     }
-    const bool rangeMode = rangeOn && markersValid && activeSeries;
+    const bool rangeMode = range.on && range.markersValid && activeSeries;
     const QList<int> points = CollectRangePoints();
 
     IniFile ini = Settings();
-    const QFileInfo proposal(
-        BuildOutputPath(ini, kSaveSection, ShotFileExtension(txtMode), QString(), ShotFileLocations()).path);
+    const QFileInfo proposal(BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(txtMode),
+                                             QString(), ShotFileLocations())
+                                 .path);
     const QString path =
         prompts().saveFileName(this, {QStringLiteral("Save As"), ShotFileDialogFilter(txtMode),
                                       ShotFileDefaultSuffix(txtMode), proposal.path(), proposal.fileName()});
@@ -108,5 +108,5 @@ void TForm1::ButtonSaveClick() {
     QString error;
     if (!WriteWholeFile(path, SaveFileBytes(*this, rangeMode, points), error))
         throw std::runtime_error(error.toStdString());
-    AdvanceIndex(ini, kSaveSection);
+    AdvanceIndex(ini, IniSection::ShotFiles);
 }

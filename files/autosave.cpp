@@ -1,4 +1,5 @@
 #include "files/autosave.h"
+#include "app/settings_keys.h"
 
 #include "core/number_format.h"
 #include "core/rtl_format.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kAutosave = QStringLiteral("AUTOSAVE");
 constexpr int kMaximumInterval = 100000;
 
 QList<double> NumbersOf(const QStringList& texts) {
@@ -43,7 +43,7 @@ CsvStatistics AutosaveStatistics(const ShotStats& stats, const ShotFileView& vie
 
 int ReadAutosaveInterval(const IniFile& ini) {
     for (const QString& section :
-         {kAutosave, QStringLiteral("AUTOSHOT"), QStringLiteral("TXTCSV"), QStringLiteral("Settings")}) {
+         {IniSection::Autosave, IniSection::OldAutosave, IniSection::ShotFiles, IniSection::Settings}) {
         if (!ini.keyExists(section, QStringLiteral("AUT")))
             continue;
         const int interval = ini.readInteger(section, QStringLiteral("AUT"), 0);
@@ -129,16 +129,16 @@ QString AutosaveErrorText() {
 QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
                           const FileLocations& locations, bool txtMode, const ShotFileView& view) {
     const int interval = ReadAutosaveInterval(ini);
-    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, kAutosave));
+    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave));
     if (!batch)
         return QString();
     const QString path =
-        BuildOutputPath(ini, kAutosave, ShotFileExtension(txtMode), QString(), locations).path;
+        BuildOutputPath(ini, IniSection::Autosave, ShotFileExtension(txtMode), QString(), locations).path;
     QString error;
     if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error))
         return AutosaveErrorText();
     if (batch->numbered)
-        AdvanceIndex(ini, kAutosave);
+        AdvanceIndex(ini, IniSection::Autosave);
     CompleteAutosaveBatch(queue, *batch);
     return AutosaveStatusText(path);
 }

@@ -1,4 +1,5 @@
 #include "files/naming.h"
+#include "app/settings_keys.h"
 
 #include "files/text_trim.h"
 
@@ -14,7 +15,6 @@ const QString kFileNameKey = QStringLiteral("FileName");
 const QString kIndexKey = QStringLiteral("INDEX");
 const QString kDefaultIndex = QStringLiteral("001");
 const QString kMissing = QStringLiteral("__MISSING__");
-const QString kAutosave = QStringLiteral("AUTOSAVE");
 const QString kAut = QStringLiteral("AUT");
 
 bool IsSeparator(QChar c) {
@@ -60,31 +60,31 @@ void RepairSection(IniFile& ini, const QString& section) {
 
 // Older program versions kept the interval elsewhere; the first place that has it moves into [AUTOSAVE].
 void MigrateAutosaveInterval(IniFile& ini) {
-    if (ini.keyExists(kAutosave, kAut))
+    if (ini.keyExists(IniSection::Autosave, kAut))
         return;
     int interval = 0;
-    for (const QString& section :
-         {QStringLiteral("AUTOSHOT"), QStringLiteral("TXTCSV"), QStringLiteral("Settings")}) {
+    for (const QString& section : {IniSection::OldAutosave, IniSection::ShotFiles, IniSection::Settings}) {
         if (ini.keyExists(section, kAut)) {
             interval = ini.readInteger(section, kAut, 0);
             break;
         }
     }
-    ini.writeInteger(kAutosave, kAut, interval);
+    ini.writeInteger(IniSection::Autosave, kAut, interval);
 }
 
 void RepairAutosaveSection(IniFile& ini, const FileLocations& locations) {
     MigrateAutosaveInterval(ini);
-    if (!ini.keyExists(kAutosave, kFolderKey))
-        ini.writeString(kAutosave, kFolderKey, DefaultFolderFor(kAutosave));
-    if (TrimText(ini.readString(kAutosave, kFileNameKey, QString())).isEmpty()) {
-        ini.writeString(kAutosave, kFileNameKey, DefaultPatternFor(kAutosave));
-        if (!ini.keyExists(kAutosave, kIndexKey))
-            ini.writeString(kAutosave, kIndexKey, kDefaultIndex);
+    if (!ini.keyExists(IniSection::Autosave, kFolderKey))
+        ini.writeString(IniSection::Autosave, kFolderKey, DefaultFolderFor(IniSection::Autosave));
+    if (TrimText(ini.readString(IniSection::Autosave, kFileNameKey, QString())).isEmpty()) {
+        ini.writeString(IniSection::Autosave, kFileNameKey, DefaultPatternFor(IniSection::Autosave));
+        if (!ini.keyExists(IniSection::Autosave, kIndexKey))
+            ini.writeString(IniSection::Autosave, kIndexKey, kDefaultIndex);
     }
-    if (ini.readInteger(kAutosave, kAut, 0) > 0)
-        EnsureFolder(
-            ResolveFolder(ini.readString(kAutosave, kFolderKey, DefaultFolderFor(kAutosave)), locations));
+    if (ini.readInteger(IniSection::Autosave, kAut, 0) > 0)
+        EnsureFolder(ResolveFolder(
+            ini.readString(IniSection::Autosave, kFolderKey, DefaultFolderFor(IniSection::Autosave)),
+            locations));
 }
 
 QString FolderSetting(IniFile& ini, const QString& section) {
@@ -190,7 +190,7 @@ QString CleanFileName(const QString& name, const QString& fallback) {
 QString DefaultFolderFor(const QString& section) {
     if (section == u"IMG")
         return QStringLiteral("./IMG");
-    if (section == kAutosave)
+    if (section == IniSection::Autosave)
         return QStringLiteral("./AUTOSAVE");
     return QStringLiteral("./MYSHOTS");
 }
@@ -216,7 +216,7 @@ void AdvanceIndex(IniFile& ini, const QString& section) {
 }
 
 void InitFileSettings(IniFile& ini, const FileLocations& locations) {
-    RepairSection(ini, QStringLiteral("TXTCSV"));
+    RepairSection(ini, IniSection::ShotFiles);
     RepairSection(ini, QStringLiteral("IMG"));
     RepairAutosaveSection(ini, locations);
 }

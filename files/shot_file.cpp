@@ -1,4 +1,5 @@
 #include "files/shot_file.h"
+#include "app/settings_keys.h"
 
 #include "core/number_format.h"
 #include "core/rtl_format.h"
@@ -33,7 +34,7 @@ bool InsideSeries(int index, const QList<QPointF>& seriesPoints) {
 } // namespace
 
 bool ReadTxtMode(const IniFile& ini) {
-    return ini.readInteger(QStringLiteral("Settings"), QStringLiteral("TXT"), 0) != 0;
+    return ini.readInteger(IniSection::Settings, QStringLiteral("TXT"), 0) != 0;
 }
 
 QString ShotFileExtension(bool txtMode) {
@@ -41,8 +42,9 @@ QString ShotFileExtension(bool txtMode) {
 }
 
 QString ShotFileDialogFilter(bool txtMode) {
-    return txtMode ? QStringLiteral("TXT (*.txt)|*.txt|All (*.*)|*.*")
-                   : QStringLiteral("CSV (*.csv)|*.csv|All (*.*)|*.*");
+    // "*" rather than "*.*": on Linux a file without an extension must show as well.
+    return txtMode ? QStringLiteral("TXT (*.txt)|*.txt|All (*)|*")
+                   : QStringLiteral("CSV (*.csv)|*.csv|All (*)|*");
 }
 
 QString ShotFileDefaultSuffix(bool txtMode) {

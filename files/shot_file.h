@@ -16,7 +16,7 @@
 // [Settings] TXT: any value but 0 selects TXT files; CSV by default.
 bool ReadTxtMode(const IniFile& ini);
 QString ShotFileExtension(bool txtMode);     // ".txt" / ".csv"
-QString ShotFileDialogFilter(bool txtMode);  // "TXT (*.txt)|*.txt|All (*.*)|*.*" or the CSV one
+QString ShotFileDialogFilter(bool txtMode);  // "TXT (*.txt)|*.txt|All (*)|*" or the CSV one
 QString ShotFileDefaultSuffix(bool txtMode); // "txt" / "csv"
 QString FileFormatHint(bool txtMode);        // "TXT mode" / "CSV mode"
 QString FileFormatStatusText(bool txtMode);  // "Format: TXT" / "Format: CSV"

@@ -1,4 +1,5 @@
 #include "files/shot_filter.h"
+#include "app/settings_keys.h"
 
 #include "core/number_format.h"
 #include "core/rtl_format.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FILTER");
 const QString kFilterKey = QStringLiteral("Filter");
 const QString kShotsKey = QStringLiteral("Shots");
 const QString kVelocityKey = QStringLiteral("Velocity");
@@ -48,8 +48,8 @@ QString BoundText(bool present, double value) {
 }
 
 void AddMissingRule(IniFile& ini, const QString& key, const QString& value) {
-    if (ini.readString(kSection, key, kMissing) == kMissing)
-        ini.writeString(kSection, key, value);
+    if (ini.readString(IniSection::Filter, key, kMissing) == kMissing)
+        ini.writeString(IniSection::Filter, key, value);
 }
 
 bool AnyActive(const ShotFilter& filter) {
@@ -61,13 +61,13 @@ bool AnyActive(const ShotFilter& filter) {
 void NormalizeFilterSettings(IniFile& ini) {
     if (!ini.exists())
         return;
-    if (ini.keyExists(kSection, kFilterKey)) {
-        const QString value = TrimText(ini.readString(kSection, kFilterKey, QString()));
+    if (ini.keyExists(IniSection::Filter, kFilterKey)) {
+        const QString value = TrimText(ini.readString(IniSection::Filter, kFilterKey, QString()));
         const QString normalized = SwitchedOn(value) ? QStringLiteral("1") : QStringLiteral("0");
         if (normalized != value)
-            ini.writeString(kSection, kFilterKey, normalized);
+            ini.writeString(IniSection::Filter, kFilterKey, normalized);
     } else {
-        ini.writeString(kSection, kFilterKey, QStringLiteral("0"));
+        ini.writeString(IniSection::Filter, kFilterKey, QStringLiteral("0"));
     }
     AddMissingRule(ini, kShotsKey, QStringLiteral("S(~)"));
     AddMissingRule(ini, kVelocityKey, QStringLiteral("V(~)"));
@@ -77,9 +77,9 @@ ShotFilter LoadShotFilter(const IniFile& ini) {
     ShotFilter filter;
     if (!ini.exists())
         return filter;
-    filter.enabled = SwitchedOn(ini.readString(kSection, kFilterKey, QStringLiteral("0")));
-    filter.velocity = ParseFilterRule(ini.readString(kSection, kVelocityKey, QString()), false);
-    filter.shots = ParseFilterRule(ini.readString(kSection, kShotsKey, QString()), true);
+    filter.enabled = SwitchedOn(ini.readString(IniSection::Filter, kFilterKey, QStringLiteral("0")));
+    filter.velocity = ParseFilterRule(ini.readString(IniSection::Filter, kVelocityKey, QString()), false);
+    filter.shots = ParseFilterRule(ini.readString(IniSection::Filter, kShotsKey, QString()), true);
     filter.anyRule = AnyActive(filter);
     return filter;
 }

@@ -1,6 +1,8 @@
 // Reading shot files and shot lists: decoding, line splitting, the velocity column and the values.
 #pragma once
 
+#include "core/shot_limits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -33,7 +35,7 @@ QStringList NumericTexts(const QStringList& lines);
 QList<double> ReadMemoValues(const QStringList& memoLines);
 
 // The most values a series is rebuilt from; the newest are kept.
-constexpr qsizetype kMaxSeriesValues = 10000;
+constexpr qsizetype kMaxSeriesValues = kKeptShots;
 // The values a series is rebuilt from: control characters removed, the last number (in front of "nr") of each
 // text; texts without one are skipped; only the last 10000 values are kept.
 QList<double> SeriesValuesFromTexts(const QStringList& texts);

@@ -2,8 +2,8 @@
 """Prints how much of the window's state is shared: the size of app/TForm1.h, the public data members of TForm1,
 the files that include the header and the members written from three or more folders.
 
-A "write" is an assignment, a compound assignment or an increment of the member's name anywhere in the sources;
-a local variable of the same name counts as well, so the last figure is an upper bound."""
+A "write" is an assignment, a compound assignment or an increment of the member's name, bare or through form.,
+form-> or this->; a local variable of the same name counts as well, so the last figure is an upper bound."""
 import collections
 import pathlib
 import re
@@ -84,6 +84,11 @@ def writes_by_member(names, files):
             for match in pattern.finditer(text):
                 before = text[max(0, match.start() - 1):match.start()]
                 if before in ("=", "!", "<", ">"):
+                    continue
+                # A field of some other object (view.zoomDepth) is not the window's member; form.x and
+                # form->x are.
+                access = re.search(r"(\w*)(\.|->)\s*$", text[max(0, match.start() - 40):match.start()])
+                if access and access.group(1) not in ("form", "window", "this"):
                     continue
                 written[name].add(path.relative_to(ROOT))
     return written

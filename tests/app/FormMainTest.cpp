@@ -144,23 +144,23 @@ TEST(FormKeys, PowerFactorKeysCycleThroughTheReadouts) {
         Settle();
     };
     press(Qt::Key_P);
-    EXPECT_TRUE(form.pfMode);
-    EXPECT_FALSE(form.pfPlain);
+    EXPECT_TRUE(form.readout.pfMode);
+    EXPECT_FALSE(form.readout.pfPlain);
     EXPECT_EQ(form.Label17->text(), QStringLiteral("PF"));
     EXPECT_EQ(form.Label21->text(), QStringLiteral("PAVG"));
     press(Qt::Key_P);
-    EXPECT_FALSE(form.pfMode);
+    EXPECT_FALSE(form.readout.pfMode);
     EXPECT_EQ(form.Label21->text(), QStringLiteral("EAVG"));
     press(Qt::Key_P);
     press(Qt::Key_O);
-    EXPECT_TRUE(form.pfMode);
-    EXPECT_TRUE(form.pfPlain);
+    EXPECT_TRUE(form.readout.pfMode);
+    EXPECT_TRUE(form.readout.pfPlain);
     press(Qt::Key_O);
-    EXPECT_FALSE(form.pfMode);
+    EXPECT_FALSE(form.readout.pfMode);
     press(Qt::Key_O);
     press(Qt::Key_P);
-    EXPECT_TRUE(form.pfMode);
-    EXPECT_FALSE(form.pfPlain);
+    EXPECT_TRUE(form.readout.pfMode);
+    EXPECT_FALSE(form.readout.pfPlain);
 }
 
 TEST(FormErrors, AnEscapingExceptionIsShownAndTheProgramGoesOn) {

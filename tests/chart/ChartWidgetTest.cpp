@@ -257,6 +257,31 @@ TEST_F(ChartWidgetTest, ClickedPrefersTheNearestPoint) {
     EXPECT_EQ(s.clicked(x51, y), 1);
 }
 
+// The later of two points is drawn over the earlier one, so a pointer equally near both picks the later.
+TEST_F(ChartWidgetTest, ClickedPrefersTheLaterOfEquallyNearPoints) {
+    chart.setAxisMinMax(Bottom, 0, 100);
+    chart.setAxisMinMax(Left, 0, 100);
+    ChartSeries& s = chart.lineSeries();
+    s.addPoint(50, 50);
+    s.addPoint(50, 50); // the same place
+    s.addPoint(60, 50);
+    const int x50 = chart.calcXPosValue(50);
+    const int y = chart.calcYPosValue(50);
+    EXPECT_EQ(s.clicked(x50, y), 1);
+    EXPECT_EQ(s.clicked(x50, y + 1), 1);
+
+    // Two points a few pixels apart with the pointer exactly between them.
+    double other = 50.1;
+    while ((chart.calcXPosValue(other) - x50) % 2 != 0 || chart.calcXPosValue(other) == x50)
+        other += 0.1;
+    const int xOther = chart.calcXPosValue(other);
+    ASSERT_LT(xOther - x50, s.pointerHorizSize());
+    s.clear();
+    s.addPoint(50, 50);
+    s.addPoint(other, 50);
+    EXPECT_EQ(s.clicked((x50 + xOther) / 2, y), 1);
+}
+
 TEST_F(ChartWidgetTest, ClickedFollowsThePointsWhateverTheirOrder) {
     chart.setAxisMinMax(Bottom, 0, 25);
     chart.setAxisMinMax(Left, 0, 100);

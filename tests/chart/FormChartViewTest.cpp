@@ -90,8 +90,8 @@ TEST(ChartView, EmptyChartShowsShotsAndVelocitiesOneToTwentyFive) {
         button->click();
     ExpectShotRange(form, 1, 25);
     ExpectVelocityRange(form, 1, 25);
-    EXPECT_FALSE(form.viewNavigated);
-    EXPECT_EQ(form.zoomDepth, 0);
+    EXPECT_FALSE(form.chartView.navigated);
+    EXPECT_EQ(form.chartView.zoomDepth, 0);
 }
 
 TEST(ChartView, ChartKeysAreCorrectedAndConfigureTheSeries) {
@@ -142,8 +142,8 @@ TEST(ChartView, WithoutFollowingTheViewShowsTheWholeSeries) {
         for (const QString& line : SameShots(7, 300))
             fixture.feed({line});
         ExpectShotRange(form, 0, c.end);
-        EXPECT_EQ(form.viewAnchor, 0);
-        EXPECT_FALSE(form.viewNavigated);
+        EXPECT_EQ(form.chartView.anchor, 0);
+        EXPECT_FALSE(form.chartView.navigated);
     }
 }
 
@@ -155,15 +155,15 @@ TEST(ChartView, FollowingShowsTheNewestTwentyFiveShots) {
     ExpectShotRange(form, 0, 25);
     fixture.feed(SameShots(30, 300));
     ExpectShotRange(form, 15, 40);
-    EXPECT_EQ(form.viewAnchor, 2);
+    EXPECT_EQ(form.chartView.anchor, 2);
 
     // Unticking "Chart" shows the whole series; ticking it follows the newest shots again.
     form.CheckBoxScroll->click();
     ExpectShotRange(form, 0, 40);
-    EXPECT_EQ(form.viewAnchor, 0);
+    EXPECT_EQ(form.chartView.anchor, 0);
     form.CheckBoxScroll->click();
     ExpectShotRange(form, 15, 40);
-    EXPECT_EQ(form.viewAnchor, 2);
+    EXPECT_EQ(form.chartView.anchor, 2);
 }
 
 TEST(ChartView, ZoomButtonsNarrowAndWidenTheView) {
@@ -174,30 +174,30 @@ TEST(ChartView, ZoomButtonsNarrowAndWidenTheView) {
 
     form.SpeedButton4->click();
     ExpectShotRange(form, 0, 18.75);
-    EXPECT_EQ(form.viewAnchor, 1);
-    EXPECT_EQ(form.zoomDepth, 1);
-    EXPECT_TRUE(form.viewNavigated);
+    EXPECT_EQ(form.chartView.anchor, 1);
+    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_TRUE(form.chartView.navigated);
     form.SpeedButton4->click();
     ExpectShotRange(form, 0, 14.0625);
-    EXPECT_EQ(form.zoomDepth, 2);
+    EXPECT_EQ(form.chartView.zoomDepth, 2);
 
     form.SpeedButton9->click();
     ExpectShotRange(form, 0, 18.75);
-    EXPECT_EQ(form.zoomDepth, 1);
-    EXPECT_TRUE(form.viewNavigated);
+    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_TRUE(form.chartView.navigated);
     // 18.75 / 0.75 reaches the whole series: back to it, navigation forgotten.
     form.SpeedButton9->click();
     ExpectShotRange(form, 0, 25);
-    EXPECT_FALSE(form.viewNavigated);
-    EXPECT_EQ(form.zoomDepth, 0);
-    EXPECT_EQ(form.viewAnchor, 0);
+    EXPECT_FALSE(form.chartView.navigated);
+    EXPECT_EQ(form.chartView.zoomDepth, 0);
+    EXPECT_EQ(form.chartView.anchor, 0);
 
     // A shot from the meter also undoes a zoom.
     form.SpeedButton4->click();
     fixture.feed({"300"});
     ExpectShotRange(form, 0, 26);
-    EXPECT_FALSE(form.viewNavigated);
-    EXPECT_EQ(form.zoomDepth, 0);
+    EXPECT_FALSE(form.chartView.navigated);
+    EXPECT_EQ(form.chartView.zoomDepth, 0);
 }
 
 TEST(ChartView, StartAndEndButtonsKeepTheWidth) {
@@ -208,11 +208,11 @@ TEST(ChartView, StartAndEndButtonsKeepTheWidth) {
 
     form.SpeedButton1->click();
     ExpectShotRange(form, 0, 25);
-    EXPECT_EQ(form.viewAnchor, 1);
-    EXPECT_TRUE(form.viewNavigated);
+    EXPECT_EQ(form.chartView.anchor, 1);
+    EXPECT_TRUE(form.chartView.navigated);
     form.SpeedButton2->click();
     ExpectShotRange(form, 35, 60);
-    EXPECT_EQ(form.viewAnchor, 2);
+    EXPECT_EQ(form.chartView.anchor, 2);
 
     // Zoomed in at the end, the view keeps its width while the added shots push it along.
     form.SpeedButton4->click();
@@ -350,7 +350,7 @@ TEST(ChartView, BarsAreAsWideAsTheBarWidthSays) {
     ExpectShotRange(form, 0, 7.5);
     const int plot = form.Chart1->chartRect().width();
     const int expected = int(std::lround(plot / 7.5 * 35 / 100.0));
-    EXPECT_EQ(form.barPixelWidth, expected);
+    EXPECT_EQ(form.chartView.barPixelWidth, expected);
     EXPECT_EQ(form.Chart1->barSeries().customBarWidth(), expected);
 
     // The first bar (red) drawn across its row.

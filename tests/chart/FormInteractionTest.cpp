@@ -14,10 +14,10 @@
 namespace {
 
 void SetRange(TForm1& form, const QPointF& a, const QPointF& b) {
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = a;
-    form.markerB = b;
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = a;
+    form.range.markerB = b;
 }
 
 QRect Plot(const TForm1& form) {
@@ -85,7 +85,7 @@ TEST(ChartHover, ShotVelocityAndEnergyOrPowerFactorUnderThePointer) {
     form.Chart1MouseMove(MoveTo(first));
     EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     Energy = 450.00 J");
 
-    form.pfMode = true;
+    form.readout.pfMode = true;
     form.Chart1MouseMove(MoveTo(first));
     EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     PF=151");
 
@@ -102,7 +102,7 @@ TEST(MarkerDrag, NearerMarkerIsTakenAndAWinsTies) {
     EXPECT_EQ(form.HitMarker(at.x() + 5, at.y()), 1); // equally near
 
     // B ten pixels to the right of A.
-    form.markerB = QPointF(form.Chart1->calcXPosPoint(at.x() + 10), 305);
+    form.range.markerB = QPointF(form.Chart1->calcXPosPoint(at.x() + 10), 305);
     EXPECT_EQ(form.HitMarker(at.x() + 5, at.y()), 1); // 5 pixels from each
     EXPECT_EQ(form.HitMarker(at.x() + 6, at.y()), 2);
     EXPECT_EQ(form.HitMarker(at.x() - 18, at.y()), 1);
@@ -118,26 +118,26 @@ TEST(MarkerDrag, MarkerFollowsThePointerOverFrozenAxes) {
     fixture.feed(MeterLines(20, 300));
     form.CycleRange();
     const AxisRanges before = Axes(form);
-    const QPoint b = form.MarkerPixel(form.markerB);
+    const QPoint b = form.MarkerPixel(form.range.markerB);
     const QPoint grab(b.x() + 3, b.y() - 2); // a little off the marker: the marker keeps that offset
 
     form.Chart1MouseDown(Press(Qt::RightButton, grab));
-    EXPECT_TRUE(form.dragActive);
-    EXPECT_EQ(form.dragTarget, 2);
-    EXPECT_TRUE(form.axesFrozen);
+    EXPECT_TRUE(form.drag.active);
+    EXPECT_EQ(form.drag.target, 2);
+    EXPECT_TRUE(form.drag.axesFrozen);
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::SizeAllCursor);
 
     form.Chart1MouseMove(MoveTo(grab + QPoint(40, 0), Qt::RightButton));
     form.FitVelocityAxis(0.5); // scaling during the drag puts the frozen axes back
     EXPECT_TRUE(Axes(form) == before);
-    EXPECT_EQ(form.MarkerPixel(form.markerB), b + QPoint(40, 0));
+    EXPECT_EQ(form.MarkerPixel(form.range.markerB), b + QPoint(40, 0));
     EXPECT_TRUE(form.Label20->text().startsWith("MOVE A( "));
-    EXPECT_EQ(form.rangeRecord.b, form.markerB);
+    EXPECT_EQ(form.range.record.b, form.range.markerB);
 
     form.Chart1MouseUp(Release(Qt::RightButton, grab + QPoint(40, 0)));
-    EXPECT_FALSE(form.dragActive);
-    EXPECT_FALSE(form.axesFrozen);
-    EXPECT_EQ(form.dragTarget, 0);
+    EXPECT_FALSE(form.drag.active);
+    EXPECT_FALSE(form.drag.axesFrozen);
+    EXPECT_EQ(form.drag.target, 0);
     EXPECT_TRUE(form.Label20->text().startsWith("RANGE: "));
 }
 
@@ -149,18 +149,18 @@ TEST(MarkerDrag, TheBoxMovesBothMarkers) {
     const QPoint inside = PixelOf(*form.Chart1, 14, 312);
     ASSERT_TRUE(form.InsideRangeBox(inside.x(), inside.y()));
     ASSERT_EQ(form.HitMarker(inside.x(), inside.y()), 0);
-    const QPoint a = form.MarkerPixel(form.markerA);
-    const QPoint b = form.MarkerPixel(form.markerB);
+    const QPoint a = form.MarkerPixel(form.range.markerA);
+    const QPoint b = form.MarkerPixel(form.range.markerB);
 
     form.Chart1MouseDown(Press(Qt::RightButton, inside));
-    EXPECT_EQ(form.dragTarget, 3);
+    EXPECT_EQ(form.drag.target, 3);
     form.Chart1MouseMove(MoveTo(inside + QPoint(30, -12), Qt::RightButton));
     EXPECT_TRUE(form.Label20->text().startsWith("MASK  X:IN Y:IN  A( "));
-    EXPECT_NEAR(form.MarkerPixel(form.markerA).x(), a.x() + 30, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.markerA).y(), a.y() - 12, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.markerB).x(), b.x() + 30, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.markerB).y(), b.y() - 12, 1);
-    EXPECT_DOUBLE_EQ(form.markerB.x() - form.markerA.x(), 12);
+    EXPECT_NEAR(form.MarkerPixel(form.range.markerA).x(), a.x() + 30, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.range.markerA).y(), a.y() - 12, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.range.markerB).x(), b.x() + 30, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.range.markerB).y(), b.y() - 12, 1);
+    EXPECT_DOUBLE_EQ(form.range.markerB.x() - form.range.markerA.x(), 12);
     form.Chart1MouseUp(Release(Qt::RightButton, inside + QPoint(30, -12)));
 }
 
@@ -176,10 +176,10 @@ TEST(ChartCursor, SizeAllOverTheRangeCrossWhileBanding) {
 
     const QPoint start = PixelOf(*form.Chart1, 20, 320);
     form.Chart1MouseDown(Press(Qt::RightButton, start));
-    EXPECT_TRUE(form.bandActive);
+    EXPECT_TRUE(form.band.active());
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::CrossCursor);
     form.Chart1MouseUp(Release(Qt::RightButton, start));
-    EXPECT_FALSE(form.bandActive);
+    EXPECT_FALSE(form.band.active());
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -193,14 +193,14 @@ TEST(ZoomBand, ShortMovesAndNarrowBandsDoNotZoom) {
     for (const QPoint& move : moves) {
         RightDrag(form, start, start + move);
         EXPECT_TRUE(Axes(form) == before) << move.x() << "," << move.y();
-        EXPECT_EQ(form.zoomDepth, 0);
-        EXPECT_FALSE(form.markersValid);
+        EXPECT_EQ(form.chartView.zoomDepth, 0);
+        EXPECT_FALSE(form.range.markersValid);
     }
     // A band started far outside the plot is no band at all.
     form.Chart1MouseDown(Press(Qt::RightButton, Plot(form).topLeft() - QPoint(13, 0)));
-    EXPECT_FALSE(form.bandActive);
+    EXPECT_FALSE(form.band.active());
     RightDrag(form, start, start + QPoint(8, 8));
-    EXPECT_EQ(form.zoomDepth, 1);
+    EXPECT_EQ(form.chartView.zoomDepth, 1);
 }
 
 TEST(ZoomBand, EdgeToEdgeWithTheRangeOffTakesEveryShot) {
@@ -210,13 +210,13 @@ TEST(ZoomBand, EdgeToEdgeWithTheRangeOffTakesEveryShot) {
     fixture.feed(MeterLines(30, 300));
     const QRect plot = Plot(form);
     RightDrag(form, plot.topLeft(), plot.bottomRight() + QPoint(5, 5));
-    EXPECT_EQ(form.markerA, QPointF(0, 300));
-    EXPECT_EQ(form.markerB, QPointF(30, 329));
-    EXPECT_TRUE(form.markersValid);
-    EXPECT_TRUE(form.rangeRecord.valid);
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_TRUE(form.viewNavigated);
-    EXPECT_EQ(form.zoomDepth, 1);
+    EXPECT_EQ(form.range.markerA, QPointF(0, 300));
+    EXPECT_EQ(form.range.markerB, QPointF(30, 329));
+    EXPECT_TRUE(form.range.markersValid);
+    EXPECT_TRUE(form.range.record.valid);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_TRUE(form.chartView.navigated);
+    EXPECT_EQ(form.chartView.zoomDepth, 1);
     EXPECT_TRUE(Axes(form) == (AxisRanges{0, 30, 300, 329}));
     EXPECT_EQ(form.Label20->text(), "PPM ZOOM  AB=0..30  VIEW=0..30  Y=300..329");
 }
@@ -239,8 +239,8 @@ TEST(ZoomBand, TheBandFillsTheMiddleThirdOfTheView) {
         RightDrag(form, from, to);
         EXPECT_NEAR(form.Chart1->axisMinimum(ChartAxisId::Bottom), c.start, 0.2);
         EXPECT_NEAR(form.Chart1->axisMaximum(ChartAxisId::Bottom), c.end, 0.2);
-        EXPECT_NEAR(form.markerA.x(), 20, 0.1);
-        EXPECT_NEAR(form.markerB.x(), 30, 0.1);
+        EXPECT_NEAR(form.range.markerA.x(), 20, 0.1);
+        EXPECT_NEAR(form.range.markerB.x(), 30, 0.1);
     }
 }
 
@@ -251,9 +251,9 @@ TEST(ZoomBand, WithTheRangeOnTheMarkersStay) {
     SetRange(form, QPointF(2, 301), QPointF(4, 303));
     const QRect plot = Plot(form);
     RightDrag(form, plot.center() + QPoint(40, -30), plot.center() + QPoint(120, 30));
-    EXPECT_EQ(form.zoomDepth, 1);
-    EXPECT_EQ(form.markerA, QPointF(2, 301));
-    EXPECT_EQ(form.markerB, QPointF(4, 303));
+    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_EQ(form.range.markerA, QPointF(2, 301));
+    EXPECT_EQ(form.range.markerB, QPointF(4, 303));
 }
 
 TEST(WindowKeys, UnhandledKeysPassOn) {
@@ -273,8 +273,8 @@ TEST(WindowKeys, UnhandledKeysPassOn) {
         form.FormKeyDown(&event);
         EXPECT_FALSE(event.isAccepted()) << c.key;
     }
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_FALSE(form.toolBusy);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.toolLock.busy);
 }
 
 TEST(WindowKeys, CtrlShiftFStartsFilterCtrlShiftRDoesNotRefresh) {
@@ -316,6 +316,6 @@ TEST(WindowKeys, AltBReachesTheRangeThroughTheHook) {
     QKeyEvent cycle = KeyPress(Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(form.Memo1, &cycle);
     Settle();
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_EQ(form.markerA.x(), 4);
+    EXPECT_TRUE(form.range.on);
+    EXPECT_EQ(form.range.markerA.x(), 4);
 }

@@ -97,18 +97,18 @@ TEST(RangeRegion, OutsideRangesPaintStripsOrCorners) {
     const QPoint leftMiddle(plot.left() + 3, form.Chart1->calcYPosValue(12.5));
     const QPoint topMiddle(form.Chart1->calcXPosValue(12.5), plot.top() + 3);
 
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = QPointF(20, 20);
-    form.markerB = QPointF(5, 5); // X:OUT Y:OUT
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(20, 20);
+    form.range.markerB = QPointF(5, 5); // X:OUT Y:OUT
     QImage image = Render(form);
     for (const QPoint& p : {topLeft, topRight, bottomLeft})
         EXPECT_EQ(image.pixel(p), kRegion) << p.x() << "," << p.y();
     EXPECT_EQ(image.pixel(leftMiddle), plain.pixel(leftMiddle));
     EXPECT_EQ(image.pixel(topMiddle), plain.pixel(topMiddle));
 
-    form.markerA = QPointF(20, 5);
-    form.markerB = QPointF(5, 20); // X:OUT Y:IN: two vertical strips
+    form.range.markerA = QPointF(20, 5);
+    form.range.markerB = QPointF(5, 20); // X:OUT Y:IN: two vertical strips
     image = Render(form);
     EXPECT_EQ(image.pixel(leftMiddle), kRegion);
     EXPECT_EQ(image.pixel(topLeft), plain.pixel(topLeft));
@@ -150,13 +150,13 @@ TEST(Watermark, FortyPercentOfA200PixelPlot) {
 TEST(Markers, LetterNearTheRightEdgeStaysTwoPixelsInside) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = QPointF(3, 20);  // its lines stay clear of B's letter
-    form.markerB = QPointF(25, 13); // on the right edge of the empty chart's 1..25
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(3, 20);  // its lines stay clear of B's letter
+    form.range.markerB = QPointF(25, 13); // on the right edge of the empty chart's 1..25
     const QImage image = Render(form);
     const QRect plot = form.Chart1->chartRect();
-    const QPoint b = form.MarkerPixel(form.markerB);
+    const QPoint b = form.MarkerPixel(form.range.markerB);
     ASSERT_EQ(b.x(), plot.right());
 
     QFont font(QStringLiteral("Liberation Sans"));
@@ -185,14 +185,13 @@ TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {
     TForm1& form = fixture.form();
     const QImage plain = Render(form);
     const QPoint start = form.Chart1->chartRect().center();
-    form.bandActive = true;
-    form.bandMoved = true;
-    form.bandStart = start;
+    form.band.Begin(start);
 
-    form.bandEnd = start + QPoint(2, 50);
+    form.band.Update(start + QPoint(2, 50));
+    ASSERT_TRUE(form.band.moved());
     EXPECT_EQ(Render(form), plain);
 
-    form.bandEnd = start + QPoint(3, 50);
+    form.band.Update(start + QPoint(3, 50));
     const QImage drawn = Render(form);
     EXPECT_NE(drawn, plain);
     int black = 0;
@@ -200,6 +199,8 @@ TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {
         black += drawn.pixel(start.x(), y) == qRgb(0, 0, 0);
     EXPECT_GT(black, 10); // dashes down the left side
 
-    form.bandMoved = false; // a band that has not moved 4 pixels is not shown
+    form.band.Begin(start); // a band that has not moved 4 pixels is not shown
+    form.band.Update(start + QPoint(3, 3));
+    ASSERT_FALSE(form.band.moved());
     EXPECT_EQ(Render(form), plain);
 }

@@ -16,10 +16,10 @@ void PressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void SetRange(TForm1& form, const QPointF& a, const QPointF& b) {
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = a;
-    form.markerB = b;
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = a;
+    form.range.markerB = b;
 }
 
 QPointF ShotAxisRange(TForm1& form) {
@@ -35,15 +35,15 @@ TEST(RangeCycle, TwelveShotsTakeTheMiddleThirdAndCentreTheView) {
     fixture.feed(MeterLines(12, 300));
     PressKey(form, Qt::Key_B, Qt::AltModifier);
 
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_TRUE(form.centerOnRange);
-    EXPECT_FALSE(form.rangeResetPending);
-    EXPECT_EQ(form.markerA, QPointF(4, 300));
-    EXPECT_EQ(form.markerB, QPointF(8, 311));
+    EXPECT_TRUE(form.range.on);
+    EXPECT_TRUE(form.range.centerOnRange);
+    EXPECT_FALSE(form.range.resetPending);
+    EXPECT_EQ(form.range.markerA, QPointF(4, 300));
+    EXPECT_EQ(form.range.markerB, QPointF(8, 311));
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 4.0 ~ 300.0 ) B( 8.0 ~ 311.0 )");
     const QPointF view = ShotAxisRange(form);
     EXPECT_DOUBLE_EQ((view.x() + view.y()) / 2, 6);
-    EXPECT_TRUE(form.viewNavigated);
+    EXPECT_TRUE(form.chartView.navigated);
     // The read-out shows shots 4..8 (303..307).
     EXPECT_EQ(form.Label8->text(), "5");
     EXPECT_EQ(form.Label3->text(), "305.0");
@@ -54,8 +54,8 @@ TEST(RangeCycle, TwoShotsSpanBothShots) {
     TForm1& form = fixture.form();
     fixture.feed({"300", "301"});
     form.CycleRange();
-    EXPECT_EQ(form.markerA, QPointF(1, 300));
-    EXPECT_EQ(form.markerB, QPointF(2, 301));
+    EXPECT_EQ(form.range.markerA, QPointF(1, 300));
+    EXPECT_EQ(form.range.markerB, QPointF(2, 301));
 }
 
 TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
@@ -66,19 +66,19 @@ TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
     form.CycleRange();
     EXPECT_TRUE(form.Label20->text().startsWith("AB CENTER ON  "));
     // A drag moved the markers; the range remembers them.
-    form.markerA = QPointF(2, 299);
+    form.range.markerA = QPointF(2, 299);
     form.UpdateRangeRecord();
 
     form.CycleRange();
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_FALSE(form.centerOnRange);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.range.centerOnRange);
     EXPECT_EQ(form.Label20->text(), "AB OFF  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
     EXPECT_EQ(form.Label8->text(), "12");
 
     form.CycleRange();
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_EQ(form.markerA, QPointF(2, 299));
-    EXPECT_EQ(form.markerB, QPointF(8, 311));
+    EXPECT_TRUE(form.range.on);
+    EXPECT_EQ(form.range.markerA, QPointF(2, 299));
+    EXPECT_EQ(form.range.markerB, QPointF(8, 311));
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
     EXPECT_EQ(form.Label8->text(), "7");
 }
@@ -88,14 +88,14 @@ TEST(RangeCycle, WithoutShotsTheSecondPressResets) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     form.CycleRange();
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_TRUE(form.velocityRefitPending);
+    EXPECT_TRUE(form.range.on);
+    EXPECT_TRUE(form.range.velocityRefitPending);
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
 
     form.Chart1->setAxisMinMax(ChartAxisId::Bottom, 3, 9);
     form.CycleRange();
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_TRUE(form.rangeResetPending);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_TRUE(form.range.resetPending);
     EXPECT_EQ(form.Label20->text(), "AB RESET  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
     EXPECT_EQ(ShotAxisRange(form), QPointF(1, 25));
     EXPECT_EQ(form.Chart1->axisMinimum(ChartAxisId::Left), 1);
@@ -106,17 +106,17 @@ TEST(RangeCycle, ResultModeFitsTheMarkersToTheResult) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed({"5", "3", "12"});
-    form.resultKind = 3;
+    form.toolLock.resultKind = 3;
     form.CycleRange();
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_TRUE(form.resultMarkers);
-    EXPECT_EQ(form.markerA, QPointF(1, 3));
-    EXPECT_EQ(form.markerB, QPointF(3, 12));
+    EXPECT_TRUE(form.range.on);
+    EXPECT_TRUE(form.range.resultMarkers);
+    EXPECT_EQ(form.range.markerA, QPointF(1, 3));
+    EXPECT_EQ(form.range.markerB, QPointF(3, 12));
     EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB CENTER  X:IN Y:IN  "));
 
     form.CycleRange();
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_FALSE(form.centerOnRange);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.range.centerOnRange);
     EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB OFF  "));
 }
 
@@ -180,12 +180,12 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         EXPECT_EQ(form.Memo1->lines(), c.lines);
         EXPECT_EQ(form.ShotSeries.size(), size_t(c.lines.size()));
         EXPECT_EQ(form.ChartPointCount(), c.lines.size());
-        EXPECT_FALSE(form.rangeOn);
-        EXPECT_TRUE(form.rangeResetPending);
+        EXPECT_FALSE(form.range.on);
+        EXPECT_TRUE(form.range.resetPending);
         // The status shows the default markers of the new series.
         const RangeRecord defaults = form.DefaultMarkers();
-        EXPECT_EQ(form.markerA, defaults.a);
-        EXPECT_EQ(form.markerB, defaults.b);
+        EXPECT_EQ(form.range.markerA, defaults.a);
+        EXPECT_EQ(form.range.markerB, defaults.b);
         EXPECT_EQ(form.Label20->text(), c.status + "  " + RangeModeText(defaults.a, defaults.b) + "  " +
                                             MarkerText(defaults.a, defaults.b));
         EXPECT_EQ(form.Label8->text(), QString::number(c.lines.size()));
@@ -197,13 +197,13 @@ TEST(RangeCut, TheNewSeriesGetsItsOwnView) {
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(60, 300));
     form.CycleRange(); // the view follows the range around shot 30
-    form.markerA = QPointF(2, 0);
-    form.markerB = QPointF(4, 1000);
+    form.range.markerA = QPointF(2, 0);
+    form.range.markerB = QPointF(4, 1000);
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true));
     ASSERT_EQ(form.ChartPointCount(), 3);
     EXPECT_EQ(ShotAxisRange(form), QPointF(0, 25)); // the newest shots, as after any refill
-    EXPECT_FALSE(form.viewNavigated);
+    EXPECT_FALSE(form.chartView.navigated);
 }
 
 TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
@@ -219,7 +219,7 @@ TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
     EXPECT_FALSE(form.CutToRange(false, true)); // the scripted dialog is closed
     EXPECT_EQ(fixture.prompts().confirmQuestions.size(), 1);
     EXPECT_EQ(form.Memo1->lines(), before);
-    EXPECT_TRUE(form.rangeOn);
+    EXPECT_TRUE(form.range.on);
 
     form.Memo1->setLines({"", "no number"});
     EXPECT_FALSE(form.CutToRange(false, true)); // nothing to cut: no question
@@ -229,8 +229,10 @@ TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
 TEST(RangeCut, RefusedWhileAToolResultIsShown) {
     const std::function<void(TForm1&)> results[] = {
         [](TForm1& form) { form.RunToolMessage(2); }, // SYM
-        [](TForm1& form) { form.listLocked = true; },    [](TForm1& form) { form.resultView = true; },
-        [](TForm1& form) { form.resultMarkers = true; }, [](TForm1& form) { form.resultKind = 3; },
+        [](TForm1& form) { form.toolLock.listLocked = true; },
+        [](TForm1& form) { form.range.resultView = true; },
+        [](TForm1& form) { form.range.resultMarkers = true; },
+        [](TForm1& form) { form.toolLock.resultKind = 3; },
     };
     int index = 0;
     for (const auto& enterResult : results) {
@@ -254,29 +256,29 @@ TEST(RangeResult, EnteringAResultKeepsTheRangeAndClearResets) {
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(12, 300));
     form.CycleRange();
-    const QPointF a = form.markerA;
-    const QPointF b = form.markerB;
+    const QPointF a = form.range.markerA;
+    const QPointF b = form.range.markerB;
     const QPointF view = ShotAxisRange(form);
 
     form.EnterResultView();
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_TRUE(form.resultView);
-    EXPECT_TRUE(form.savedRangeOn);
-    EXPECT_TRUE(form.savedCentering);
-    EXPECT_TRUE(form.savedMarkers.valid);
-    EXPECT_EQ(form.savedMarkers.a, a);
-    EXPECT_EQ(form.savedMarkers.b, b);
-    ASSERT_TRUE(form.savedView.valid);
-    EXPECT_EQ(QPointF(form.savedView.shotMin, form.savedView.shotMax), view);
+    EXPECT_FALSE(form.range.on);
+    EXPECT_TRUE(form.range.resultView);
+    EXPECT_TRUE(form.range.savedOn);
+    EXPECT_TRUE(form.range.savedCentering);
+    EXPECT_TRUE(form.range.savedMarkers.valid);
+    EXPECT_EQ(form.range.savedMarkers.a, a);
+    EXPECT_EQ(form.range.savedMarkers.b, b);
+    ASSERT_TRUE(form.range.savedView.valid);
+    EXPECT_EQ(QPointF(form.range.savedView.shotMin, form.range.savedView.shotMax), view);
 
     form.ButtonClearClick();
-    EXPECT_FALSE(form.rangeOn);
-    EXPECT_FALSE(form.markersValid);
-    EXPECT_FALSE(form.resultView);
-    EXPECT_FALSE(form.savedMarkers.valid);
-    EXPECT_FALSE(form.savedView.valid);
-    EXPECT_FALSE(form.rangeRecord.valid);
-    EXPECT_TRUE(form.rangeResetPending);
-    EXPECT_EQ(form.markerA, QPointF(1, 0));
-    EXPECT_EQ(form.markerB, QPointF(25, 25));
+    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.range.markersValid);
+    EXPECT_FALSE(form.range.resultView);
+    EXPECT_FALSE(form.range.savedMarkers.valid);
+    EXPECT_FALSE(form.range.savedView.valid);
+    EXPECT_FALSE(form.range.record.valid);
+    EXPECT_TRUE(form.range.resetPending);
+    EXPECT_EQ(form.range.markerA, QPointF(1, 0));
+    EXPECT_EQ(form.range.markerB, QPointF(25, 25));
 }

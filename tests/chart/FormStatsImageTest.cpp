@@ -172,10 +172,10 @@ TEST(StatsImage, MedianAndCvOverAllPointsOrTheRange) {
               TextCell(form.Label3->text(), 200, 20));
 
     // Range over shots 1..2: 300 and 302.
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = QPointF(1, 0);
-    form.markerB = QPointF(2, 1000);
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(1, 0);
+    form.range.markerB = QPointF(2, 1000);
     image = form.RenderStatsImage();
     EXPECT_EQ(ValueCell(image, 131), TextCell("301.0", 200, 20));
     EXPECT_EQ(ValueCell(image, 153), TextCell("0.47%", 200, 20));
@@ -187,7 +187,7 @@ TEST(StatsImage, ASymResultWithAZeroMeanGivesItsTitleNameAndAZeroCv) {
     fixture.feed({"300", "302", "302", "300"});
     form.RequestTool(2);
     QCoreApplication::sendPostedEvents(&form);
-    ASSERT_EQ(form.resultKind, 1);
+    ASSERT_EQ(form.toolLock.resultKind, 1);
 
     const QImage image = form.RenderStatsImage();
     EXPECT_EQ(ValueCell(image, 153), TextCell("0.00%", 200, 20));
@@ -195,9 +195,9 @@ TEST(StatsImage, ASymResultWithAZeroMeanGivesItsTitleNameAndAZeroCv) {
 
     // The title starts with SYM: the image's title row differs from one that starts with STAT.
     const QImage title = image.copy(0, 10, 600, 30);
-    form.resultKind = 0;
+    form.toolLock.resultKind = 0;
     EXPECT_NE(form.RenderStatsImage().copy(0, 10, 600, 30), title);
-    form.resultKind = 1;
+    form.toolLock.resultKind = 1;
     EXPECT_EQ(form.RenderStatsImage().copy(0, 10, 600, 30), title);
 
     form.SpeedButton8->click();
@@ -238,11 +238,11 @@ TEST(StatsImage, BarsGetABitmapWidthAndTheScreenWidthBack) {
     fixture.feed({"300", "302", "304"});
     ASSERT_EQ(form.activeSeries, &form.Chart1->barSeries());
     const int screenWidth = form.Chart1->barSeries().customBarWidth();
-    const int cached = form.barPixelWidth;
+    const int cached = form.chartView.barPixelWidth;
 
     const QImage image = form.RenderStatsImage();
     EXPECT_EQ(form.Chart1->barSeries().customBarWidth(), screenWidth);
-    EXPECT_EQ(form.barPixelWidth, cached);
+    EXPECT_EQ(form.chartView.barPixelWidth, cached);
 
     // Somewhere in the chart box the bars left colour that is neither white nor black.
     bool coloured = false;

@@ -53,12 +53,12 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_EQ(form.ShotSeries, std::vector<double>({-5, -2}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({-5, -2}));
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
-    EXPECT_EQ(form.resultKind, 1);
-    EXPECT_TRUE(form.listLocked);
-    EXPECT_TRUE(form.resultView);
+    EXPECT_EQ(form.toolLock.resultKind, 1);
+    EXPECT_TRUE(form.toolLock.listLocked);
+    EXPECT_TRUE(form.range.resultView);
     EXPECT_TRUE(form.negativeLabelsAllowed);
     EXPECT_TRUE(form.IntakePaused());
-    EXPECT_EQ(form.sourceSnapshot, kFiveShots);
+    EXPECT_EQ(form.toolLock.sourceSnapshot, kFiveShots);
     EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(form.Label8->text(), "2");
     EXPECT_EQ(form.Label2->text(), "-2.0");
@@ -74,8 +74,8 @@ TEST(ToolDv, AbsoluteStepsOfConsecutiveShots) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"2", "1"}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({2, 1}));
     EXPECT_EQ(form.Label20->text(), "dV: 2 points ");
-    EXPECT_EQ(form.resultKind, 3);
-    EXPECT_TRUE(form.listLocked);
+    EXPECT_EQ(form.toolLock.resultKind, 3);
+    EXPECT_TRUE(form.toolLock.listLocked);
 }
 
 TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
@@ -91,11 +91,10 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"10", "10", "-10", "-5", "-7"}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({10, 10, -10, -5, -7}));
     EXPECT_EQ(form.Label20->text(), "CMP: Memo - other.txt");
-    EXPECT_EQ(form.resultKind, 2);
+    EXPECT_EQ(form.toolLock.resultKind, 2);
     ASSERT_EQ(fixture.prompts().openRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().openRequests.front();
-    EXPECT_EQ(request.filter,
-              form.txtMode ? "TXT (*.txt)|*.txt|All (*.*)|*.*" : "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.filter, form.txtMode ? "TXT (*.txt)|*.txt|All (*)|*" : "CSV (*.csv)|*.csv|All (*)|*");
     EXPECT_EQ(request.defaultSuffix, form.txtMode ? "txt" : "csv");
 }
 
@@ -122,11 +121,11 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
 
         EXPECT_EQ(fixture.prompts().messages, c.message ? QStringList{c.message} : QStringList());
         EXPECT_EQ(form.Memo1->lines(), c.memo);
-        EXPECT_FALSE(form.listLocked);
-        EXPECT_TRUE(form.sourceSnapshot.isEmpty());
+        EXPECT_FALSE(form.toolLock.listLocked);
+        EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
         EXPECT_FALSE(form.IntakePaused());
-        EXPECT_EQ(form.resultKind, 0);
-        EXPECT_FALSE(form.resultView);
+        EXPECT_EQ(form.toolLock.resultKind, 0);
+        EXPECT_FALSE(form.range.resultView);
     }
 }
 
@@ -145,7 +144,7 @@ TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
         RunTool(form, c.toolId);
         EXPECT_EQ(form.Label20->text(), c.text);
         EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
-        EXPECT_EQ(form.resultKind, 1);
+        EXPECT_EQ(form.toolLock.resultKind, 1);
     }
     EXPECT_TRUE(fixture.prompts().openRequests.isEmpty());
 }
@@ -173,32 +172,32 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     form.CycleRange(); // "AB CENTER ON" over the middle third
-    ASSERT_TRUE(form.rangeOn);
-    const QPointF a = form.markerA;
-    const QPointF b = form.markerB;
-    const bool centring = form.centerOnRange;
+    ASSERT_TRUE(form.range.on);
+    const QPointF a = form.range.markerA;
+    const QPointF b = form.range.markerB;
+    const bool centring = form.range.centerOnRange;
     const double shotMin = form.Chart1->axisMinimum(ChartAxisId::Bottom);
     const double shotMax = form.Chart1->axisMaximum(ChartAxisId::Bottom);
 
     RunTool(form, 2);
-    ASSERT_FALSE(form.rangeOn);
+    ASSERT_FALSE(form.range.on);
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), kFiveShots);
     EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({300, 301, 302, 303, 305}));
-    EXPECT_TRUE(form.rangeOn);
-    EXPECT_TRUE(form.markersValid);
-    EXPECT_EQ(form.markerA, a);
-    EXPECT_EQ(form.markerB, b);
-    EXPECT_EQ(form.centerOnRange, centring);
+    EXPECT_TRUE(form.range.on);
+    EXPECT_TRUE(form.range.markersValid);
+    EXPECT_EQ(form.range.markerA, a);
+    EXPECT_EQ(form.range.markerB, b);
+    EXPECT_EQ(form.range.centerOnRange, centring);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMinimum(ChartAxisId::Bottom), shotMin);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMaximum(ChartAxisId::Bottom), shotMax);
-    EXPECT_EQ(form.resultKind, 0);
-    EXPECT_FALSE(form.listLocked);
-    EXPECT_FALSE(form.resultView);
-    EXPECT_FALSE(form.savedView.valid);
+    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.range.resultView);
+    EXPECT_FALSE(form.range.savedView.valid);
     EXPECT_FALSE(form.negativeLabelsAllowed);
     EXPECT_FALSE(form.IntakePaused());
     // The range read-out counts the shots again, not the result.
@@ -226,10 +225,10 @@ TEST(ToolFilter, TheFilterToolUnlocksAResult) {
     fixture.feed(kFiveShots);
     RunTool(form, 2);
     RunTool(form, 5);
-    EXPECT_FALSE(form.listLocked);
-    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_EQ(form.toolLock.resultKind, 0);
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.toolBusy);
+    EXPECT_FALSE(form.toolLock.busy);
 }
 
 TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
@@ -237,8 +236,8 @@ TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     form.RequestTool(2);
-    EXPECT_TRUE(form.toolBusy);
-    EXPECT_EQ(form.runningTool, 2);
+    EXPECT_TRUE(form.toolLock.busy);
+    EXPECT_EQ(form.toolLock.runningTool, 2);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
@@ -246,13 +245,13 @@ TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
 
     form.SpeedButton7->click();
     form.RequestTool(4);
-    EXPECT_EQ(form.runningTool, 2);
+    EXPECT_EQ(form.toolLock.runningTool, 2);
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
-    EXPECT_FALSE(form.toolBusy);
-    EXPECT_EQ(form.runningTool, 0);
+    EXPECT_FALSE(form.toolLock.busy);
+    EXPECT_EQ(form.toolLock.runningTool, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
         EXPECT_TRUE(button->isEnabled());

@@ -74,9 +74,9 @@ TEST(Units, WeightConversions) {
 
 // Ten grains at 300 m/s.
 TEST(Units, EnergyOfTenGrainsAtThreeHundred) {
-    const double grams = GramsFromDisplayWeight(10, Units(false, false, 0));
-    const double joules = EnergyJoules(300, grams);
-    EXPECT_EQ(joules, 300 * (300 * grams) / 2000);
+    const UnitState imperial = Units(false, false, 0);
+    const double fps = ToDisplayVelocity(300, imperial);
+    const double joules = ScreenEnergyJoules(10, fps * fps, imperial);
     EXPECT_EQ(FormatFloat("0.0000", joules, u'.'), "29.1595");
     EXPECT_EQ(DisplayEnergy(joules, Units(true, false, 0)), joules);
     EXPECT_EQ(DisplayEnergy(joules, Units(true, true, 1)), joules);
@@ -84,6 +84,29 @@ TEST(Units, EnergyOfTenGrainsAtThreeHundred) {
     EXPECT_EQ(FormatFloat("0.00000", DisplayEnergy(joules, Units(false, false, 0)), u'.'), "21.50695");
     // The energy unit follows the velocity system, not the weight system.
     EXPECT_EQ(DisplayEnergy(joules, Units(false, true, 2)), joules * 0.737562149);
+}
+
+// The same shot typed in every unit system gives the same joules; a velocity factor taken once instead of
+// squared would not (every factor here is far from 1).
+TEST(Units, ScreenEnergyIsTheSameShotInEveryUnitSystem) {
+    const double grams = 0.6479891;
+    const double mps = 300;
+    const double expected = grams * mps * mps / 2000;
+    const struct {
+        bool metric, mix;
+        int useKmh;
+    } cases[] = {{true, false, 0},  {true, false, 1}, {true, false, 2}, {false, false, 0},
+                 {false, false, 1}, {true, true, 0},  {false, true, 2}};
+    for (const auto& c : cases) {
+        const UnitState units = Units(c.metric, c.mix, c.useKmh);
+        const double v = ToDisplayVelocity(mps, units);
+        const double typed = DisplayWeightFromGrams(grams, units);
+        EXPECT_NEAR(ScreenEnergyJoules(typed, v * v, units), expected, expected * 1e-12)
+            << c.metric << c.mix << c.useKmh;
+    }
+    // A mean of squares, not a square of means: shots of 200 and 400 m/s carry the energy of sqrt(1e5) m/s.
+    const UnitState metric = Units(true, false, 0);
+    EXPECT_NEAR(ScreenEnergyJoules(1, (200.0 * 200 + 400.0 * 400) / 2, metric), 1e5 / 2000, 1e-9);
 }
 
 TEST(Units, PowerFactorOfTenGrainsAtThreeHundred) {

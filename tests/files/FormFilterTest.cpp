@@ -96,16 +96,16 @@ TEST(ShotFilterWindow, FilterReleasesAToolLock) {
     TForm1& form = fixture.form();
     form.Memo1->setPlainText("300");
     form.SetIntakePaused(true, false);
-    form.listLocked = true;
-    form.resultKind = 2;
-    form.sourceSnapshot = QStringList{"1", "2"};
+    form.toolLock.listLocked = true;
+    form.toolLock.resultKind = 2;
+    form.toolLock.sourceSnapshot = QStringList{"1", "2"};
 
     form.FilterMemo();
 
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.listLocked);
-    EXPECT_EQ(form.resultKind, 0);
-    EXPECT_TRUE(form.sourceSnapshot.isEmpty());
+    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
 }
 
 TEST(ShotFilterWindow, CtrlFRunsTheFilter) {

@@ -39,7 +39,7 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     form.Button2Click();
 
     const FileDialogRequest& request = fixture.prompts().openRequests.at(0);
-    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*)|*");
     EXPECT_EQ(request.defaultSuffix, "csv");
     EXPECT_EQ(request.fileName, "Velora.csv");
     EXPECT_TRUE(request.folder.isEmpty());
@@ -65,7 +65,7 @@ TEST(LoadShots, TxtSkipsLinesWithoutANumber) {
     Offer(fixture, "header.txt", "Velocity\n812.4 m/s\r\n\r\nabc\r 790,5 \n");
     fixture.form().Button2Click();
     EXPECT_EQ(fixture.prompts().openRequests.at(0).fileName, "Velora.txt");
-    EXPECT_EQ(fixture.prompts().openRequests.at(0).filter, "TXT (*.txt)|*.txt|All (*.*)|*.*");
+    EXPECT_EQ(fixture.prompts().openRequests.at(0).filter, "TXT (*.txt)|*.txt|All (*)|*");
     EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"812.4", "790.5"}));
 }
 
@@ -179,16 +179,16 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     FormFixture fixture(Settings("TXT=1\r\n"));
     TForm1& form = fixture.form();
     form.SetIntakePaused(true, false);
-    form.listLocked = true;
-    form.resultKind = 3;
+    form.toolLock.listLocked = true;
+    form.toolLock.resultKind = 3;
     form.autosavePending = QStringList{"1", "2"};
     Offer(fixture, "one.txt", "320\r\n");
 
     form.Button2Click();
 
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.listLocked);
-    EXPECT_EQ(form.resultKind, 0);
+    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_EQ(form.toolLock.resultKind, 0);
     EXPECT_TRUE(form.autosavePending.isEmpty());
     EXPECT_EQ(form.autosaveBase, QStringList{"320"});
 }
@@ -226,6 +226,21 @@ TEST(LoadShots, AFileThatIsNotUtf8IsRefusedWithTheError) {
     EXPECT_TRUE(errors.shown[1].contains(fixture.dir() + "/missing.txt")) << errors.shown[1].toStdString();
     EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
     EXPECT_EQ(form.Label20->text(), "before");
+}
+
+// The error ends at the button's own slot: nothing unwinds through the signal that called it.
+TEST(LoadShots, AnUnreadableFileEndsAtTheButtonsSlot) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    const ErrorDisplayCapture errors;
+    fixture.prompts().openAnswers.push_back(fixture.dir() + "/missing.csv");
+
+    EXPECT_NO_THROW(emit form.Button2->clicked());
+
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains(fixture.dir() + "/missing.csv")) << errors.shown[0].toStdString();
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
 }
 
 TEST(LoadShots, ACommaLocaleReadsBothSeparators) {

@@ -53,7 +53,7 @@ TEST(SaveShots, CsvThroughTheDialogByteForByte) {
 
     ASSERT_EQ(fixture.prompts().saveRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().saveRequests[0];
-    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*)|*");
     EXPECT_EQ(request.defaultSuffix, "csv");
     EXPECT_EQ(request.folder, fixture.dir() + "/MYSHOTS");
     EXPECT_EQ(request.fileName, "Velora_001.csv");
@@ -102,7 +102,7 @@ TEST(SaveShots, TxtWritesTheHandEditedListUnchanged) {
     form.ButtonSaveClick();
 
     const FileDialogRequest& request = fixture.prompts().saveRequests.at(0);
-    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|All (*.*)|*.*");
+    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|All (*)|*");
     EXPECT_EQ(request.defaultSuffix, "txt");
     EXPECT_EQ(request.fileName, "Velora_001.txt");
     EXPECT_EQ(ReadFileBytes(target), QByteArray("\xEF\xBB\xBF"
@@ -251,10 +251,10 @@ TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
     TForm1& form = fixture.form();
     form.Edit1->setText("10");
     fixture.feed({"301", "302", "303", "304", "305", "306"});
-    form.rangeOn = true;
-    form.markersValid = true;
-    form.markerA = QPointF(3, 0);
-    form.markerB = QPointF(5, 1000);
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(3, 0);
+    form.range.markerB = QPointF(5, 1000);
     const QString csv = fixture.dir() + "/range.csv";
     const QString txt = fixture.dir() + "/range.txt";
     const QString none = fixture.dir() + "/none.txt";
@@ -272,8 +272,8 @@ TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
     form.ButtonSaveClick();
     EXPECT_EQ(ReadFileBytes(txt), ShotFileOf({"303", "304", "305"}));
 
-    form.markerA = QPointF(20, 0);
-    form.markerB = QPointF(25, 1000);
+    form.range.markerA = QPointF(20, 0);
+    form.range.markerB = QPointF(25, 1000);
     form.ButtonSaveClick();
     EXPECT_EQ(ReadFileBytes(none), QByteArray("\xEF\xBB\xBF"));
 }

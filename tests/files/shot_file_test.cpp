@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,14 +36,34 @@ CsvStatistics Readout() {
 TEST(ShotFileMode, TextsFollowTheMode) {
     EXPECT_EQ(ShotFileExtension(true), ".txt");
     EXPECT_EQ(ShotFileExtension(false), ".csv");
-    EXPECT_EQ(ShotFileDialogFilter(true), "TXT (*.txt)|*.txt|All (*.*)|*.*");
-    EXPECT_EQ(ShotFileDialogFilter(false), "CSV (*.csv)|*.csv|All (*.*)|*.*");
+    EXPECT_EQ(ShotFileDialogFilter(true), "TXT (*.txt)|*.txt|All (*)|*");
+    EXPECT_EQ(ShotFileDialogFilter(false), "CSV (*.csv)|*.csv|All (*)|*");
     EXPECT_EQ(ShotFileDefaultSuffix(true), "txt");
     EXPECT_EQ(ShotFileDefaultSuffix(false), "csv");
     EXPECT_EQ(FileFormatHint(true), "TXT mode");
     EXPECT_EQ(FileFormatHint(false), "CSV mode");
     EXPECT_EQ(FileFormatStatusText(true), "Format: TXT");
     EXPECT_EQ(FileFormatStatusText(false), "Format: CSV");
+}
+
+// The dialog shows a file when one of the filter's patterns matches its name; "All" must also match a name
+// without an extension, which "*.*" does not on Linux.
+TEST(ShotFileMode, DialogFilterShowsOwnFilesAndFilesWithoutExtension) {
+    for (const bool txt : {true, false}) {
+        const QStringList parts = ShotFileDialogFilter(txt).split(QLatin1Char('|'));
+        ASSERT_EQ(parts.size(), 4) << txt;
+        const auto shows = [&](const QString& name, int entry) {
+            return QRegularExpression::fromWildcard(parts.at(2 * entry + 1)).match(name).hasMatch();
+        };
+        const QString own = QStringLiteral("shots") + ShotFileExtension(txt);
+        const QString other = QStringLiteral("shots") + ShotFileExtension(!txt);
+        EXPECT_TRUE(shows(own, 0)) << txt;
+        EXPECT_FALSE(shows(other, 0)) << txt;
+        EXPECT_FALSE(shows(QStringLiteral("shots"), 0)) << txt;
+        EXPECT_TRUE(shows(own, 1)) << txt;
+        EXPECT_TRUE(shows(QStringLiteral("shots"), 1)) << txt;
+        EXPECT_TRUE(parts.at(2).startsWith(QStringLiteral("All (") + parts.at(3) + ")")) << txt;
+    }
 }
 
 TEST(ShotFileMode, ReadTxtModeTakesAnyNonZeroValue) {

@@ -1,0 +1,38 @@
+// The tools' lock: one request at a time and the shot list handed back exactly once.
+#include "chart/tool_lock.h"
+#include "chart/tool_logic.h"
+
+#include <gtest/gtest.h>
+
+TEST(ToolLock, RefusesASecondRequestUntilTheFirstFinishes) {
+    ToolLock lock;
+    ASSERT_TRUE(lock.TryBegin(ToolSym));
+    EXPECT_FALSE(lock.TryBegin(ToolCmp));
+    EXPECT_EQ(lock.runningTool, ToolSym);
+    lock.Finish();
+    EXPECT_FALSE(lock.busy);
+    EXPECT_EQ(lock.runningTool, 0);
+    EXPECT_TRUE(lock.TryBegin(ToolCmp));
+    EXPECT_EQ(lock.runningTool, ToolCmp);
+}
+
+TEST(ToolLock, TakeSnapshotHandsTheShotsBackOnce) {
+    ToolLock lock;
+    lock.LockList({"301.5", "299.0"});
+    lock.resultKind = 2;
+    ASSERT_TRUE(lock.listLocked);
+    EXPECT_EQ(lock.TakeSnapshot(), QStringList({"301.5", "299.0"}));
+    EXPECT_FALSE(lock.listLocked);
+    EXPECT_TRUE(lock.TakeSnapshot().isEmpty());
+    EXPECT_EQ(lock.resultKind, 2); // the result on screen is not the snapshot's business
+}
+
+TEST(ToolLock, ReleaseLeavesNoLockSnapshotOrResult) {
+    ToolLock lock;
+    lock.LockList({"1"});
+    lock.resultKind = 3;
+    lock.Release();
+    EXPECT_FALSE(lock.listLocked);
+    EXPECT_TRUE(lock.sourceSnapshot.isEmpty());
+    EXPECT_EQ(lock.resultKind, 0);
+}
