@@ -84,9 +84,11 @@ TForm1::TForm1(FormOptions opts)
       promptsImpl(options.prompts ? options.prompts : std::make_shared<WidgetPrompts>()) {
     settingsPath = SettingsPathFor(ExecutableDir(options), options.executableBaseName);
     serialDeviceDir = options.serialDeviceDir;
+    bleLink = std::make_unique<BleLink>(options.bleTimings, pendingShotQueue);
     ShotSeries.reserve(kKeptShots);
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
+    SetupSerialLink();
     FormCreate();
 }
 

@@ -14,10 +14,9 @@
 #include "core/units.h"
 #include "files/autosave.h"
 #include "files/shot_filter.h"
-#include "links/BleBackend.h"
+#include "links/BleLink.h"
+#include "links/SerialLink.h"
 #include "links/meter_protocol.h"
-#include "links/pending_queue.h"
-#include "links/serial_port.h"
 
 #include <QEvent>
 #include <QFont>
@@ -28,9 +27,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 class QLabel;
@@ -146,15 +142,15 @@ public:
     bool EnqueueMeterLine(const QString& line);
     // Producer side, any thread: tells the window that lines wait (when the window still takes them).
     void PostShotsReady();
-    // Bluetooth LE producer: queues and posts while holding the queue's lock.
-    void EnqueueMeterLineAndPost(const QString& line);
     void DrainPendingShots();
     void AddShot(const QString& line);
+    // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
-    bool IntakePaused() const { return intakePaused.load(); }
+    bool IntakePaused() const { return pendingShotQueue.paused(); }
     bool ShuttingDown() const { return shuttingDown.load(); }
 
-    // ---- Serial link ----
+    // ---- Serial link (the device and its reader live in serialLink) ----
+    void SetupSerialLink();
     void ListComPorts();
     bool OpenSerialPort(bool interactive);
     void CloseSerialPort();
@@ -165,7 +161,7 @@ public:
     bool ReopenLastPort();
     void PurgeSerialInput();
 
-    // ---- Bluetooth LE link ----
+    // ---- Bluetooth LE link (the stack, device and state machine live in bleLink) ----
     void LoadLastDevice();
     void ShowBlePanel(bool visible, bool save);
     void CheckBox4Click();
@@ -177,51 +173,12 @@ public:
     void DetachBluetoothEvents();
     void TearDownBluetooth();
     bool HasBleAdapter() const;
-    void ParseDeviceTarget(const QString& text);
-    bool DeviceMatches(const BleDevice& device) const;
     void SCANClick();
     void CONNECTClick();
-    void BluetoothLE1DiscoverLEDevice(const BleDevice& device, int rssi);
-    void BluetoothLE1EndDiscoverDevices();
-    void BluetoothLE1ServicesDiscovered(const QList<BleService>& services);
-    // Any thread: frames the notified text into meter lines.
-    void BluetoothLE1CharacteristicRead(const BleCharacteristic& characteristic, int status,
-                                        const QByteArray& value);
-    void BluetoothLE1DisconnectDevice(const BleDevice& device);
-    void DeviceDisconnect(); // any thread
-    void FindNotifyCharacteristicAndSubscribe(const QList<BleService>& services);
-    void KeepAliveTimer();
-    void ConnTimeoutTimer();
+    void DeviceDisconnect();
     void SaveLastDevice();
     void SetBleStatus(const QString& text);
     void SetBleIndicator(const QColor& color);
-    void ClearBleTextBuffer(); // any thread
-    void SetNotifyCharacteristic(const std::optional<BleCharacteristic>& characteristic);
-    void AttachBluetoothEvents();
-    void TakeLinkDownQuietly();
-    void StartBleConnection();
-    void BleConnectedStep(quint64 attempt);
-    void BleFailureStep(quint64 attempt);
-    void BleSubscribeStep(quint64 attempt);
-    void BleSubscribedStep(quint64 attempt, bool ok);
-
-    std::unique_ptr<BleBackend> bluetoothLE1; // BluetoothLE1
-    std::optional<BleDevice> bleDevice;
-    std::optional<BleCharacteristic> notifyCharacteristic; // written under bleReadMutex
-    std::optional<BleCharacteristic> writeCharacteristic;
-    QString targetName;
-    QString targetAddress;
-    bool connectAfterScan = false;
-    bool bleConnecting = false;
-    bool bleSubscribing = false;
-    bool bleConnected = false;
-    ScanIndex scanIndex;
-    QTimer connTimeoutTimer;
-    QTimer keepAliveTimer;
-    // Bumped whenever the link is taken down, so answers for an abandoned attempt change nothing.
-    quint64 bleAttempt = 0;
-    // The notification thread frames into bleTextBuffer and reads notifyCharacteristic under this lock.
-    std::mutex bleReadMutex;
 
     // ---- Shot files ----
     void LoadFileFormat();
@@ -439,20 +396,15 @@ public:
     int startClientHeight = 0;
 
     // ---- Intake ----
-    PendingShotQueue pendingShotQueue;
-    std::atomic<bool> intakePaused{false};
+    PendingShotQueue pendingShotQueue; // declared before the links, which hand it lines until they end
     bool intakeActive = false;
     bool deferChartRepaint = false;
     MeterTiming meterTiming;
-    QString bleTextBuffer;
 
-    // ---- Serial link ----
+    // ---- Links ----
     QString serialDeviceDir;
-    SerialPort serialPort;    // the open device; opened and closed on the window's thread only
-    std::thread readerThread; // not joinable while no reader runs
-    std::unique_ptr<SerialReader> serialReader;
-    std::atomic<bool> readerRunning{false};
-    TForm1* readerWindow = nullptr; // the window the reader posts to, set while it runs
+    SerialLink serialLink{pendingShotQueue};
+    std::unique_ptr<BleLink> bleLink;
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
     ChartViewState chartView;

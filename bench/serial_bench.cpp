@@ -103,13 +103,13 @@ void BM_SerialFlood(benchmark::State& state) {
         QByteArray text;
         for (int i = 1; i <= kLines; ++i)
             text += QByteArray::number(i) + "\r\n";
-        const double readerBefore = ThreadCpuSeconds(bench.form->readerThread);
+        const double readerBefore = ThreadCpuSeconds(bench.form->serialLink.readerHandle());
         const auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { bench.pty->send(text); });
         const bool all = bench.pumpUntil([&] { return bench.shotsSeen() >= kLines; }, 120000);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double readerSeconds = ThreadCpuSeconds(bench.form->readerThread) - readerBefore;
+        const double readerSeconds = ThreadCpuSeconds(bench.form->serialLink.readerHandle()) - readerBefore;
         writer.join();
 
         const std::vector<double>& series = bench.form->ShotSeries;
@@ -136,9 +136,9 @@ void BM_SerialIdleReaderCpu(benchmark::State& state) {
             state.SkipWithError("no pseudo-terminal");
             return;
         }
-        const double before = ThreadCpuSeconds(bench.form->readerThread);
+        const double before = ThreadCpuSeconds(bench.form->serialLink.readerHandle());
         bench.pumpUntil([] { return false; }, kSeconds * 1000);
-        const double used = ThreadCpuSeconds(bench.form->readerThread) - before;
+        const double used = ThreadCpuSeconds(bench.form->serialLink.readerHandle()) - before;
         state.counters["cpu_ms"] = used * 1000;
         state.counters["cpu_percent"] = used * 100 / kSeconds;
     }

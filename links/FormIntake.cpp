@@ -17,7 +17,7 @@ constexpr int kLineCutThreshold = 10100;
 } // namespace
 
 bool TForm1::EnqueueMeterLine(const QString& line) {
-    return pendingShotQueue.pushUnless(intakePaused, line);
+    return pendingShotQueue.push(line);
 }
 
 void TForm1::PostShotsReady() {
@@ -25,18 +25,11 @@ void TForm1::PostShotsReady() {
         QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
 }
 
-void TForm1::EnqueueMeterLineAndPost(const QString& line) {
-    pendingShotQueue.pushUnless(intakePaused, line, [this] {
-        if (windowAlive.load())
-            QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
-    });
-}
-
 void TForm1::DrainPendingShots() {
     if (shuttingDown.load())
         return;
     std::deque<QString> lines = pendingShotQueue.takeAll();
-    if (lines.empty() || intakePaused.load())
+    if (lines.empty() || pendingShotQueue.paused())
         return;
 
     const bool burst = lines.size() > 1;
@@ -139,9 +132,8 @@ void TForm1::AddShot(const QString& line) {
 }
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {
-    intakePaused.store(paused);
-    pendingShotQueue.clear();
-    ClearBleTextBuffer();
+    pendingShotQueue.setPaused(paused);
+    bleLink->clearTextBuffer();
     if (purgePort)
         PurgeSerialInput();
 }

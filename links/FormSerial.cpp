@@ -17,17 +17,24 @@ void TForm1::ListComPorts() {
     ComboBox1->addItems(ListSerialPorts(serialDeviceDir));
 }
 
+void TForm1::SetupSerialLink() {
+    connect(&serialLink, &SerialLink::opened, this, [this] { Button1->setText(QStringLiteral("CLOSE")); });
+    connect(&serialLink, &SerialLink::closed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
+    connect(&serialLink, &SerialLink::failed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
+    // The reader's thread posts the drain itself: the window's event queue is the hand-over.
+    connect(
+        &serialLink, &SerialLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
+}
+
 bool TForm1::OpenSerialPort(bool interactive) {
-    if (serialPort.isOpen()) {
+    if (serialLink.isOpen()) {
         Button1->setText(QStringLiteral("CLOSE"));
         return true;
     }
     const QString name = ComboBox1->currentText().trimmed();
-    QString error;
-    if (ComboBox1->currentIndex() < 0 || name.isEmpty())
-        error = QStringLiteral("Select port COM.");
-    else
-        error = serialPort.open(QDir(serialDeviceDir).filePath(name));
+    const bool chosen = ComboBox1->currentIndex() >= 0 && !name.isEmpty();
+    const QString error =
+        chosen ? serialLink.open(QDir(serialDeviceDir).filePath(name)) : QStringLiteral("Select port COM.");
     if (!error.isEmpty()) {
         if (interactive)
             prompts().showMessage(this, error);
@@ -35,7 +42,6 @@ bool TForm1::OpenSerialPort(bool interactive) {
         return false;
     }
 
-    Button1->setText(QStringLiteral("CLOSE"));
     SetShotAxisAutomatic(false);
     ResetAutosave(false);
     if (refreshPending) {
@@ -49,41 +55,22 @@ bool TForm1::OpenSerialPort(bool interactive) {
 }
 
 void TForm1::CloseSerialPort() {
-    StopReadThread();
-    serialPort.close();
-    Button1->setText(QStringLiteral("OPEN"));
+    serialLink.close();
 }
 
 void TForm1::Button1Click() {
-    if (serialPort.isOpen())
+    if (serialLink.isOpen())
         CloseSerialPort();
     else
         OpenSerialPort(true);
 }
 
 void TForm1::StartReadThread() {
-    if (readerThread.joinable() || !serialPort.isOpen())
-        return;
-    readerWindow = this;
-    readerRunning.store(true);
-    TForm1* const window = readerWindow;
-    SerialReaderHooks hooks{
-        [this] { return intakePaused.load(); },
-        [this](const QString& line) { return EnqueueMeterLine(line); },
-        [window] { window->PostShotsReady(); },
-    };
-    serialReader = std::make_unique<SerialReader>(serialPort.handle(), readerRunning, std::move(hooks));
-    readerThread = std::thread([reader = serialReader.get()] { reader->run(); });
+    serialLink.startReader();
 }
 
 void TForm1::StopReadThread() {
-    readerRunning.store(false);
-    if (serialReader)
-        serialReader->wake();
-    if (readerThread.joinable())
-        readerThread.join();
-    serialReader.reset();
-    readerWindow = nullptr;
+    serialLink.stopReader();
 }
 
 bool TForm1::SelectPortByName(const QString& name) {
@@ -113,5 +100,5 @@ bool TForm1::ReopenLastPort() {
 }
 
 void TForm1::PurgeSerialInput() {
-    serialPort.purgeInput();
+    serialLink.purgeInput();
 }

@@ -72,7 +72,9 @@ TEST(ShotIntake, PausedIntakeDropsLinesAtTheProducerAndInTheDrain) {
     form.SetIntakePaused(true, false);
     EXPECT_EQ(form.pendingShotQueue.size(), 0u);
     EXPECT_FALSE(form.EnqueueMeterLine("302"));
-    form.EnqueueMeterLineAndPost("303");
+    // The Bluetooth LE producer's path: queue and post under the queue's lock.
+    EXPECT_FALSE(form.pendingShotQueue.push(
+        "303", [&form] { QCoreApplication::postEvent(&form, new QEvent(WM_SHOTS_READY)); }));
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_TRUE(form.ShotSeries.empty());
 

@@ -29,7 +29,7 @@ struct SerialFixture {
 
     TForm1& form() { return fixture.form(); }
     // Everything written so far has been read out of the device by the reader.
-    bool consumed() { return pty->sent() && BytesWaiting(form().serialPort.handle()) == 0; }
+    bool consumed() { return pty->sent() && BytesWaiting(form().serialLink.handle()) == 0; }
     bool waitForShots(int n) {
         return QTest::qWaitFor([&] { return form().Memo1->lineCount() >= n; }, kWaitMs);
     }
@@ -48,8 +48,8 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
 
     form.Button1Click();
-    ASSERT_TRUE(form.serialPort.isOpen());
-    EXPECT_TRUE(form.readerThread.joinable());
+    ASSERT_TRUE(form.serialLink.isOpen());
+    EXPECT_TRUE(form.serialLink.readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
     EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()), QStringLiteral("ttyUSB0"));
     EXPECT_TRUE(s.fixture.prompts().messages.isEmpty());
@@ -65,8 +65,8 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 302.5, 303.5, 312.5}));
 
     form.Button1Click();
-    EXPECT_FALSE(form.serialPort.isOpen());
-    EXPECT_FALSE(form.readerThread.joinable());
+    EXPECT_FALSE(form.serialLink.isOpen());
+    EXPECT_FALSE(form.serialLink.readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     // Closed for good: another program can have the device now.
     SerialPort other;
@@ -92,8 +92,8 @@ TEST(SerialLink, OpenFailuresAreShownOnlyWhenThePersonPressedOpen) {
         const QStringList expected = {QStringLiteral("CreateFile error: %1").arg(EWOULDBLOCK),
                                       QStringLiteral("CreateFile error: 2")};
         EXPECT_EQ(s.fixture.prompts().messages, interactive ? expected : QStringList()) << interactive;
-        EXPECT_FALSE(form.serialPort.isOpen());
-        EXPECT_FALSE(form.readerThread.joinable());
+        EXPECT_FALSE(form.serialLink.isOpen());
+        EXPECT_FALSE(form.serialLink.readerActive());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     }
 }
@@ -105,7 +105,7 @@ TEST(SerialLink, OpenWithAnEmptyListAsksForAPort) {
     form.Button1Click();
     EXPECT_EQ(fixture.prompts().messages, QStringList({"Select port COM."}));
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
-    EXPECT_FALSE(form.serialPort.isOpen());
+    EXPECT_FALSE(form.serialLink.isOpen());
     EXPECT_FALSE(form.OpenSerialPort(false));
     EXPECT_EQ(fixture.prompts().messages.size(), 1);
 }
@@ -130,10 +130,10 @@ TEST(SerialLink, ReopensTheLastPortShortlyAfterStart) {
         ASSERT_TRUE(s.pty->ready());
         if (c.held)
             holder = std::make_unique<PortHolder>(s.pty->device());
-        EXPECT_FALSE(form.serialPort.isOpen()) << c.ini;
+        EXPECT_FALSE(form.serialLink.isOpen()) << c.ini;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form.reopenPortTimer.isActive(); }, kWaitMs));
-        EXPECT_EQ(form.serialPort.isOpen(), c.opens) << c.ini;
-        EXPECT_EQ(form.readerThread.joinable(), c.opens) << c.ini;
+        EXPECT_EQ(form.serialLink.isOpen(), c.opens) << c.ini;
+        EXPECT_EQ(form.serialLink.readerActive(), c.opens) << c.ini;
         EXPECT_EQ(form.Button1->text(), c.opens ? QStringLiteral("CLOSE") : QStringLiteral("OPEN")) << c.ini;
         EXPECT_TRUE(s.fixture.prompts().messages.isEmpty()) << c.ini;
     }
@@ -165,8 +165,8 @@ TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
 
     s.fixture.close();
-    EXPECT_FALSE(form.readerThread.joinable());
-    EXPECT_FALSE(form.serialPort.isOpen());
+    EXPECT_FALSE(form.serialLink.readerActive());
+    EXPECT_FALSE(form.serialLink.isOpen());
     ASSERT_TRUE(s.pty->send("302\n303\n"));
     QTest::qWait(100);
     EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>({"30"}));
@@ -183,16 +183,16 @@ TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
     s.pty->vanish();
     QTest::qWait(200);
 
-    const double before = ThreadCpuSeconds(form.readerThread);
+    const double before = ThreadCpuSeconds(form.serialLink.readerHandle());
     QTest::qWait(1000);
-    const double used = ThreadCpuSeconds(form.readerThread) - before;
+    const double used = ThreadCpuSeconds(form.serialLink.readerHandle()) - before;
     ASSERT_GE(before, 0);
     // A reader spinning on the hung-up device would take a whole core's share.
     EXPECT_LT(used, 0.1);
     EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
 
     form.Button1Click();
-    EXPECT_FALSE(form.readerThread.joinable());
+    EXPECT_FALSE(form.serialLink.readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     EXPECT_EQ(form.Memo1->lines(), QStringList({"315"}));
 }

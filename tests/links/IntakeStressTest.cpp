@@ -67,7 +67,9 @@ struct Producer {
                 if (queued && n % 3 == 0)
                     form.PostShotsReady();
             } else {
-                form.EnqueueMeterLineAndPost(MeterLine(id, n));
+                // The Bluetooth LE producer's hand-over: queue, and post through the window's wiring of the
+                // link while the queue's lock is held.
+                form.pendingShotQueue.push(MeterLine(id, n), [this] { emit form.bleLink->linesQueued(); });
             }
             push.after = phase.load();
             completed.store(n);

@@ -33,7 +33,7 @@ public:
     void unplug() { pty->vanish(); }
     bool send(const QByteArray& bytes) { return pty->ready() && pty->send(bytes); }
     bool ready() const { return pty->ready(); }
-    bool consumed() { return pty->sent() && BytesWaiting(form().serialPort.handle()) == 0; }
+    bool consumed() { return pty->sent() && BytesWaiting(form().serialLink.handle()) == 0; }
     bool waitForLines(int n) {
         return QTest::qWaitFor([&] { return form().Memo1->lineCount() >= n; }, kWaitMs);
     }
@@ -47,9 +47,9 @@ private:
 // The reader's CPU time over a second of waiting on a device that is gone; a spinning reader takes the whole
 // second.
 double ReaderCpuWhileGone(TForm1& form) {
-    const double before = ThreadCpuSeconds(form.readerThread);
+    const double before = ThreadCpuSeconds(form.serialLink.readerHandle());
     QTest::qWait(1000);
-    const double after = ThreadCpuSeconds(form.readerThread);
+    const double after = ThreadCpuSeconds(form.serialLink.readerHandle());
     return before < 0 || after < 0 ? -1 : after - before;
 }
 
@@ -62,7 +62,7 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         TForm1& form = meter.form();
         ASSERT_TRUE(meter.ready());
         form.Button1Click();
-        ASSERT_TRUE(form.serialPort.isOpen());
+        ASSERT_TRUE(form.serialLink.isOpen());
 
         ASSERT_TRUE(meter.send("301.5 m/s nr 1\r\n31"));
         ASSERT_TRUE(meter.waitForLines(1));
@@ -73,7 +73,7 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         const double cpu = ReaderCpuWhileGone(form);
         ASSERT_GE(cpu, 0);
         EXPECT_LT(cpu, 0.25) << "the reader spins on the vanished device";
-        EXPECT_TRUE(form.readerThread.joinable());
+        EXPECT_TRUE(form.serialLink.readerActive());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
         EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5"})) << Joined(form.Memo1->lines());
 
@@ -81,8 +81,8 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
             meter.plugIn();
         // CLOSE stops the reader at once; as at every stop, the unfinished "31" is handed on as a last line.
         form.Button1Click();
-        EXPECT_FALSE(form.readerThread.joinable());
-        EXPECT_FALSE(form.serialPort.isOpen());
+        EXPECT_FALSE(form.serialLink.readerActive());
+        EXPECT_FALSE(form.serialLink.isOpen());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
         ASSERT_TRUE(meter.waitForLines(2));
         EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", "31"})) << Joined(form.Memo1->lines());
@@ -91,13 +91,13 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
             // Pressed while the device is still gone: the error, and the link stays closed.
             form.Button1Click();
             EXPECT_EQ(meter.window().prompts().messages, QStringList({"CreateFile error: 2"}));
-            EXPECT_FALSE(form.serialPort.isOpen());
+            EXPECT_FALSE(form.serialLink.isOpen());
             EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
             meter.plugIn();
         }
         ASSERT_TRUE(meter.ready());
         form.Button1Click();
-        ASSERT_TRUE(form.serialPort.isOpen());
+        ASSERT_TRUE(form.serialLink.isOpen());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
         EXPECT_EQ(meter.window().prompts().messages.size(), backBeforeClose ? 0 : 1);
 
@@ -123,7 +123,7 @@ TEST(SerialFaults, RepeatedUnplugsWhileTheMeterSendsAndAWindowClosedWhileTheDevi
         meter.unplug();
         QTest::qWait(30);
         form.CloseSerialPort();
-        EXPECT_FALSE(form.readerThread.joinable());
+        EXPECT_FALSE(form.serialLink.readerActive());
         meter.plugIn();
         ASSERT_TRUE(meter.ready());
     }
@@ -135,6 +135,6 @@ TEST(SerialFaults, RepeatedUnplugsWhileTheMeterSendsAndAWindowClosedWhileTheDevi
     meter.unplug();
     QTest::qWait(30);
     meter.window().close();
-    EXPECT_FALSE(form.readerThread.joinable());
-    EXPECT_FALSE(form.serialPort.isOpen());
+    EXPECT_FALSE(form.serialLink.readerActive());
+    EXPECT_FALSE(form.serialLink.isOpen());
 }

@@ -7,13 +7,16 @@
 #include <thread>
 #include <time.h>
 
-// CPU seconds used so far by `thread`, or -1 when the clock cannot be read.
-inline double ThreadCpuSeconds(std::thread& thread) {
+// CPU seconds used so far by the running thread `thread`, or -1 when the clock cannot be read.
+inline double ThreadCpuSeconds(std::thread::native_handle_type thread) {
     clockid_t clock{};
     timespec used{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &used) != 0)
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &used) != 0)
         return -1;
     return used.tv_sec + used.tv_nsec / 1e9;
+}
+inline double ThreadCpuSeconds(std::thread& thread) {
+    return ThreadCpuSeconds(thread.native_handle());
 }
 
 // "a|b|c", for readable failure messages.
