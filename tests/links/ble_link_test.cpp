@@ -131,7 +131,8 @@ TEST(BleLinkLogic, NotifyCharacteristicByUuidFirstThenByCccd) {
     for (const Case& c : cases) {
         const std::optional<BleCharacteristic> found = FindNotifyCharacteristic(c.services);
         ASSERT_EQ(found.has_value(), c.chosen != nullptr);
-        if (found)
+        if (found) {
             EXPECT_EQ(found->uuid, Uuid(c.chosen)) << c.chosen;
+        }
     }
 }
