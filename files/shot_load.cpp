@@ -6,20 +6,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 namespace {
 
 constexpr qsizetype kCsvFirstDataLine = 3; // 0-based: the header and two empty lines come first
+constexpr QChar kQuote = u'"';
 
-// TAB, else ";", else ","; -1 when the text has none of them.
-qsizetype ColumnSeparator(const QString& text) {
+// The first c of the text that lies outside a quoted field; -1 when there is none.
+qsizetype FirstUnquoted(QStringView text, QChar c) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == kQuote)
+            quoted = !quoted;
+        else if (text[i] == c && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype CountUnquoted(QStringView text, QChar c) {
+    qsizetype count = 0;
+    for (qsizetype at = FirstUnquoted(text, c); at >= 0; at = FirstUnquoted(text, c)) {
+        ++count;
+        text = text.mid(at + 1);
+    }
+    return count;
+}
+
+// TAB, else ";", else ","; -1 when the text has none of them outside quotes.
+qsizetype ColumnSeparator(QStringView text) {
     for (QChar separator : {QChar(u'\t'), QChar(u';'), QChar(u',')}) {
-        const qsizetype at = text.indexOf(separator);
+        const qsizetype at = FirstUnquoted(text, separator);
         if (at >= 0)
             return at;
     }
     return -1;
+}
+
+// A column with its quotes removed ("" inside stands for one quote); nothing when a quote is left open.
+std::optional<QString> Unquoted(const QString& column) {
+    if (!column.startsWith(kQuote))
+        return column;
+    if (column.size() < 2 || !column.endsWith(kQuote))
+        return std::nullopt;
+    QString inner = column.mid(1, column.size() - 2);
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return TrimText(inner);
 }
 
 // The second column of a trimmed CSV line, or nothing when the line has no separator.
@@ -27,27 +61,65 @@ std::optional<QString> SecondColumn(const QString& line) {
     const qsizetype first = ColumnSeparator(line);
     if (first < 0)
         return std::nullopt;
-    const QString rest = line.mid(first + 1);
+    const QStringView rest = QStringView(line).mid(first + 1);
     const qsizetype next = ColumnSeparator(rest);
-    return TrimText(next < 0 ? rest : rest.left(next));
+    return Unquoted(TrimText((next < 0 ? rest : rest.left(next)).toString()));
 }
 
 bool HoldsNumber(const QString& text) {
-    double v = 0;
-    return !text.isEmpty() && ParseNumberLenient(text, v);
+    return !text.isEmpty() && ReadShotValue(text).has_value();
 }
 
-QStringList CsvVelocityTexts(const QStringList& lines) {
-    QStringList texts;
+bool AllDigits(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A comma-separated row with more columns than its header, whose velocity is a whole number followed by a
+// column of digits, had a decimal comma cut its velocity in two ("7,812,5,40" under "Nr,V,E").
+bool DecimalCommaSplit(const QString& line, qsizetype headerCommas) {
+    if (headerCommas == 0 || line.at(ColumnSeparator(line)) != u',' ||
+        CountUnquoted(line, u',') <= headerCommas)
+        return false;
+    const QStringList columns = line.split(u',');
+    return columns.size() > 2 && AllDigits(TrimText(columns[1])) && AllDigits(TrimText(columns[2]));
+}
+
+// Commas in the header when the header is comma-separated, else 0 (no check).
+qsizetype HeaderCommas(const QStringList& lines) {
+    if (lines.isEmpty())
+        return 0;
+    const QString header = TrimText(lines.front());
+    const qsizetype at = ColumnSeparator(header);
+    return at >= 0 && header.at(at) == u',' ? CountUnquoted(header, u',') : 0;
+}
+
+VelocityTexts CsvVelocityTexts(const QStringList& lines) {
+    VelocityTexts result;
+    const qsizetype headerCommas = HeaderCommas(lines);
     for (qsizetype i = kCsvFirstDataLine; i < lines.size(); ++i) {
         const QString line = TrimText(lines[i]);
         if (line.isEmpty())
             continue;
         const auto column = SecondColumn(line);
-        if (column && HoldsNumber(*column))
-            texts.append(*column);
+        if (column && HoldsNumber(*column) && !DecimalCommaSplit(line, headerCommas))
+            result.texts.append(*column);
+        else
+            ++result.skipped;
     }
-    return texts;
+    return result;
+}
+
+VelocityTexts TxtVelocityTexts(const QStringList& lines) {
+    VelocityTexts result;
+    for (const QString& line : lines) {
+        const QString text = TrimText(line);
+        if (HoldsNumber(text))
+            result.texts.append(text);
+        else if (!text.isEmpty())
+            ++result.skipped;
+    }
+    return result;
 }
 
 } // namespace
@@ -94,8 +166,12 @@ ShotFileLines ReadShotFileLines(const QString& path) {
     return result;
 }
 
+VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules) {
+    return csvRules ? CsvVelocityTexts(lines) : TxtVelocityTexts(lines);
+}
+
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules) {
-    return csvRules ? CsvVelocityTexts(lines) : NumericTexts(lines);
+    return ExtractVelocityColumn(lines, csvRules).texts;
 }
 
 QStringList ReadShotFileValues(const QString& path) {
@@ -109,21 +185,14 @@ QStringList ReadShotFileValues(const QString& path) {
 }
 
 QStringList NumericTexts(const QStringList& lines) {
-    QStringList texts;
-    for (const QString& line : lines) {
-        const QString text = TrimText(line);
-        if (HoldsNumber(text))
-            texts.append(text);
-    }
-    return texts;
+    return TxtVelocityTexts(lines).texts;
 }
 
 QList<double> ReadMemoValues(const QStringList& memoLines) {
     QList<double> values;
-    for (const QString& text : NumericTexts(memoLines)) {
-        double v = 0;
-        ParseNumberLenient(text, v);
-        values.append(v);
+    for (const QString& line : memoLines) {
+        if (const auto v = ReadShotValue(TrimText(line)))
+            values.append(*v);
     }
     return values;
 }
@@ -131,19 +200,22 @@ QList<double> ReadMemoValues(const QStringList& memoLines) {
 QList<double> SeriesValuesFromTexts(const QStringList& texts) {
     QList<double> values;
     for (const QString& text : texts) {
-        const auto number = ExtractLastNumber(StripControlChars(text));
-        double v = 0;
-        if (number && ParseNumberLenient(*number, v))
-            values.append(v);
+        if (const auto v = ReadShotValue(text))
+            values.append(*v);
     }
     if (values.size() > kMaxSeriesValues)
         values.remove(0, values.size() - kMaxSeriesValues);
     return values;
 }
 
-QString LoadStatusText(bool filtered, qsizetype added, qsizetype total) {
-    return (filtered ? QStringLiteral("LOAD/FILTER: ") : QStringLiteral("LOAD: ")) + QString::number(added) +
-           QStringLiteral(" added, total ") + QString::number(total) + QStringLiteral(" points");
+QString LoadStatusText(bool filtered, qsizetype added, qsizetype total, qsizetype skipped) {
+    QString text = (filtered ? QStringLiteral("LOAD/FILTER: ") : QStringLiteral("LOAD: ")) +
+                   QString::number(added) + QStringLiteral(" added, total ") + QString::number(total) +
+                   QStringLiteral(" points");
+    if (skipped > 0)
+        text += QStringLiteral(", ") + QString::number(skipped) +
+                (skipped == 1 ? QStringLiteral(" row skipped") : QStringLiteral(" rows skipped"));
+    return text;
 }
 
 QString LoadProposedFileName(bool txtMode) {

@@ -19,8 +19,17 @@ struct ShotFileLines {
 // Reads and decodes a whole shot file.
 ShotFileLines ReadShotFileLines(const QString& path);
 
-// The velocity texts of a file's lines. TXT rules: every trimmed line that holds a number. CSV rules: from
-// line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
+struct VelocityTexts {
+    QStringList texts;
+    qsizetype skipped = 0; // rows with text but no number that reads cleanly
+};
+// The velocity texts of a file's lines and the rows that gave none. TXT rules: every trimmed line that holds
+// a number. CSV rules: from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",",
+// never inside a quoted field (quotes removed as spreadsheets write them). A comma-separated row that has
+// more columns than a comma-separated header because a decimal comma split its velocity counts as skipped.
+VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules);
+// The texts of ExtractVelocityColumn alone. TXT rules: every trimmed line that holds a number. CSV rules:
+// from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules);
 
 // The velocity texts of a file for the CMP tool: CSV rules unless the extension is ".txt" (any case); empty
@@ -34,11 +43,12 @@ QList<double> ReadMemoValues(const QStringList& memoLines);
 
 // The most values a series is rebuilt from; the newest are kept.
 constexpr qsizetype kMaxSeriesValues = 10000;
-// The values a series is rebuilt from: control characters removed, the last number (in front of "nr") of each
-// text; texts without one are skipped; only the last 10000 values are kept.
+// The values a series is rebuilt from: ReadShotValue of each text; texts without one are skipped; only the
+// last 10000 values are kept.
 QList<double> SeriesValuesFromTexts(const QStringList& texts);
 
-// "LOAD: n added, total m points", or "LOAD/FILTER: ..." when the filter was applied.
-QString LoadStatusText(bool filtered, qsizetype added, qsizetype total);
+// "LOAD: n added, total m points", or "LOAD/FILTER: ..." when the filter was applied; ", k rows skipped"
+// follows when rows could not be read.
+QString LoadStatusText(bool filtered, qsizetype added, qsizetype total, qsizetype skipped = 0);
 // The name the LOAD dialog proposes: "Velora.txt" or "Velora.csv".
 QString LoadProposedFileName(bool txtMode);

@@ -1,6 +1,8 @@
 #include "files/shot_load.h"
 
 #include "files/shot_file.h"
+#include "files/shot_filter.h"
+#include "support/decimal_separator_guard.h"
 #include "support/file_bytes.h"
 
 #include <QTemporaryDir>
@@ -125,7 +127,8 @@ TEST(ShotLoadFile, ReadsAFileWithNulBytesAndCrLineEnds) {
     ASSERT_EQ(nulLines.lines.size(), 3);
     EXPECT_EQ(ExtractVelocityTexts(nulLines.lines, false),
               QStringList({"812.5", QString("1") + QChar(0) + "2"}));
-    EXPECT_EQ(ReadMemoValues(nulLines.lines), QList<double>({812.5, 2}));
+    // The NUL goes as every control character does, as the series rebuild has always read such a text.
+    EXPECT_EQ(ReadMemoValues(nulLines.lines), QList<double>({812.5, 12}));
 }
 
 TEST(ShotLoadFile, ErrorsNameTheFile) {
@@ -177,8 +180,54 @@ TEST(ShotLoadValues, NumericTextsAreTrimmed) {
     EXPECT_EQ(NumericTexts({" 100 ", "\t", "x", "200\x01"}), QStringList({"100", "200"}));
 }
 
+TEST(ShotLoadExtract, QuotedFieldsAndExponentsReadAsTheirNumbers) {
+    const QStringList lines{"Nr,V,E",
+                            "",
+                            "",
+                            "1,\"812,5\",40",
+                            "\"2\";\"799,5\";\"x\"",
+                            "3,8.125e2,1",
+                            "4,1e3",
+                            "5,\"\"\"Nr\"\"\",1", // escaped quotes inside the field: not a number
+                            "6,\"805",            // quote left open
+                            "7,812,5,40", // more columns than the header: a decimal comma cut the number
+                            "8\t\"806,5\"\t1",
+                            "9,1.234.567,1"};
+    const VelocityTexts result = ExtractVelocityColumn(lines, true);
+    EXPECT_EQ(result.texts, QStringList({"812,5", "799,5", "8.125e2", "1e3", "806,5"}));
+    EXPECT_EQ(result.skipped, 4);
+    EXPECT_EQ(SeriesValuesFromTexts(result.texts), QList<double>({812.5, 799.5, 812.5, 1000, 806.5}));
+}
+
+TEST(ShotLoadExtract, TxtCountsLinesWithoutANumber) {
+    const VelocityTexts result =
+        ExtractVelocityColumn({"Velocity", "812.4 m/s", "", "8.125e2", "1.234.567", "  "}, false);
+    EXPECT_EQ(result.texts, QStringList({"812.4 m/s", "8.125e2"}));
+    EXPECT_EQ(result.skipped, 2);
+}
+
+TEST(ShotLoadExtract, ArabicLocaleFilesRoundTrip) {
+    const DecimalSeparatorGuard arabic(u'\u066B');
+    const QStringList saved = SaveCsvLines(MemoCsvShots({"812.25", "799.5"}), {});
+    EXPECT_EQ(SeriesValuesFromTexts(ExtractVelocityTexts(saved, true)), QList<double>({812.25, 799.5}));
+    const QStringList written{"Nr\tV", "", "", QStringLiteral("1\t812\u066B25\t40")};
+    EXPECT_EQ(SeriesValuesFromTexts(ExtractVelocityTexts(written, true)), QList<double>({812.25}));
+}
+
+TEST(ShotLoadValues, FilterAndSeriesReadTheSameNumber) {
+    const QStringList texts{"8.125e2",     "1e3",       QString("81") + QChar(1) + "2",
+                            "V 1.5e3 m/s", "1.234.567", "805"};
+    EXPECT_EQ(SeriesValuesFromTexts(texts), QList<double>({812.5, 1000, 812, 1500, 805}));
+    ShotFilter filter;
+    filter.enabled = filter.anyRule = true;
+    filter.velocity = ParseFilterRule("V(800~900)", false);
+    EXPECT_EQ(FilterTexts(texts, filter, 1), QStringList({"8.125e2", texts[2], "805"}));
+}
+
 TEST(ShotLoadTexts, StatusAndProposedName) {
     EXPECT_EQ(LoadStatusText(false, 3, 8), "LOAD: 3 added, total 8 points");
+    EXPECT_EQ(LoadStatusText(false, 10, 10, 2), "LOAD: 10 added, total 10 points, 2 rows skipped");
+    EXPECT_EQ(LoadStatusText(true, 1, 4, 1), "LOAD/FILTER: 1 added, total 4 points, 1 row skipped");
     EXPECT_EQ(LoadStatusText(true, 10005, 10005), "LOAD/FILTER: 10005 added, total 10005 points");
     EXPECT_EQ(LoadProposedFileName(true), "Velora.txt");
     EXPECT_EQ(LoadProposedFileName(false), "Velora.csv");
