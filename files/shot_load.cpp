@@ -7,12 +7,33 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qsizetype kCsvFirstDataLine = 3; // 0-based: the header and two empty lines come first
 constexpr QChar kQuote = u'"';
+constexpr qint64 kReadBlock = 1 << 20;         // bytes read between two progress reports
+constexpr qsizetype kLinesPerReport = 1 << 16; // lines split or read between two progress reports
+
+// Maps the 0 .. 1 of one step of a longer job onto its share [from, to] of the whole.
+ShotFileProgress Stage(const ShotFileProgress& progress, double from, double to) {
+    if (!progress)
+        return {};
+    return [progress, from, to](double done) { return progress(from + (to - from) * done); };
+}
+
+// Asks the callback after every `every` items; false when it wants to stop.
+bool KeepGoing(const ShotFileProgress& progress, qsizetype item, qsizetype count, qsizetype every) {
+    if (!progress || item % every != 0)
+        return true;
+    return progress(count > 0 ? double(item) / double(count) : 1.0);
+}
 
 // The first c of the text that lies outside a quoted field; -1 when there is none.
 qsizetype FirstUnquoted(QStringView text, QChar c) {
@@ -94,10 +115,15 @@ qsizetype HeaderCommas(const QStringList& lines) {
     return at >= 0 && header.at(at) == u',' ? CountUnquoted(header, u',') : 0;
 }
 
-VelocityTexts CsvVelocityTexts(const QStringList& lines) {
+// Both readers give nothing when the progress callback cancels: `cancelled` is then set.
+VelocityTexts CsvVelocityTexts(const QStringList& lines, const ShotFileProgress& progress, bool& cancelled) {
     VelocityTexts result;
     const qsizetype headerCommas = HeaderCommas(lines);
     for (qsizetype i = kCsvFirstDataLine; i < lines.size(); ++i) {
+        if (!KeepGoing(progress, i, lines.size(), kLinesPerReport)) {
+            cancelled = true;
+            return {};
+        }
         const QString line = TrimText(lines[i]);
         if (line.isEmpty())
             continue;
@@ -110,15 +136,122 @@ VelocityTexts CsvVelocityTexts(const QStringList& lines) {
     return result;
 }
 
-VelocityTexts TxtVelocityTexts(const QStringList& lines) {
+VelocityTexts TxtVelocityTexts(const QStringList& lines, const ShotFileProgress& progress, bool& cancelled) {
     VelocityTexts result;
-    for (const QString& line : lines) {
-        const QString text = TrimText(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!KeepGoing(progress, i, lines.size(), kLinesPerReport)) {
+            cancelled = true;
+            return {};
+        }
+        const QString text = TrimText(lines[i]);
         if (HoldsNumber(text))
             result.texts.append(text);
         else if (!text.isEmpty())
             ++result.skipped;
     }
+    return result;
+}
+
+VelocityTexts VelocityColumn(const QStringList& lines, bool csvRules, const ShotFileProgress& progress,
+                             bool& cancelled) {
+    return csvRules ? CsvVelocityTexts(lines, progress, cancelled)
+                    : TxtVelocityTexts(lines, progress, cancelled);
+}
+
+// Lines of the text in one pass; nothing and `cancelled` set when the callback stops it.
+QStringList SplitLines(const QString& text, const ShotFileProgress& progress, bool& cancelled) {
+    QStringList lines;
+    const qsizetype size = text.size();
+    qsizetype begin = 0;
+    while (begin < size) {
+        if (progress && lines.size() % kLinesPerReport == 0 && !progress(double(begin) / double(size))) {
+            cancelled = true;
+            return {};
+        }
+        qsizetype end = begin;
+        while (end < size && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        lines.append(text.mid(begin, end - begin));
+        if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
+            ++end;
+        begin = end + 1;
+    }
+    return lines;
+}
+
+QString CannotRead(const QString& path, int error) {
+    return QStringLiteral("Cannot read the file \"%1\": %2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Closes the descriptor it holds.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// Why a file of this kind and size is not read, or an empty text.
+QString RefusalOf(const QString& path, const struct stat& info) {
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral(
+                   "\"%1\" is not a regular file (a folder, a device or a pipe); nothing was loaded.")
+            .arg(path);
+    if (info.st_size > kMaxShotFileBytes)
+        return QStringLiteral(
+                   "The file \"%1\" is larger than %2 MB, far more than any shot file; nothing was loaded.")
+            .arg(path)
+            .arg(kMaxShotFileBytes / (1024 * 1024));
+    return {};
+}
+
+// The bytes of a regular file of sensible size; the descriptor is opened without blocking so that a pipe
+// never holds the caller.
+struct FileBytes {
+    bool ok = false;
+    bool cancelled = false;
+    QByteArray bytes;
+    QString error;
+};
+
+FileBytes ReadRegularFile(const QString& path, const ShotFileProgress& progress) {
+    FileBytes result;
+    const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+        result.error = CannotRead(path, errno);
+        return result;
+    }
+    result.error = RefusalOf(path, info);
+    if (!result.error.isEmpty())
+        return result;
+    result.bytes.resize(info.st_size);
+    qint64 done = 0;
+    while (done < info.st_size) {
+        if (progress && !progress(double(done) / double(info.st_size))) {
+            result.cancelled = true;
+            return result;
+        }
+        const ssize_t n =
+            ::read(file.fd, result.bytes.data() + done, std::min(kReadBlock, info.st_size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = CannotRead(path, errno);
+            return result;
+        }
+        if (n == 0)
+            break; // the file shrank while it was read
+        done += n;
+    }
+    result.bytes.truncate(done);
+    result.ok = true;
     return result;
 }
 
@@ -134,40 +267,44 @@ bool DecodeShotFileText(const QByteArray& bytes, QString& text) {
 }
 
 QStringList SplitShotFileLines(const QString& text) {
-    if (text.isEmpty())
-        return {};
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(u'\r', u'\n');
-    if (normalized.endsWith(u'\n'))
-        normalized.chop(1);
-    return normalized.split(u'\n');
+    bool cancelled = false;
+    return SplitLines(text, {}, cancelled);
 }
 
-ShotFileLines ReadShotFileLines(const QString& path) {
+ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& progress) {
     ShotFileLines result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString());
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString());
+    const FileBytes file = ReadRegularFile(path, Stage(progress, 0, 0.5));
+    if (!file.ok) {
+        result.cancelled = file.cancelled;
+        result.error = file.error;
         return result;
     }
     QString text;
-    if (!DecodeShotFileText(bytes, text)) {
+    if (!DecodeShotFileText(file.bytes, text)) {
         result.error = QStringLiteral("The file \"%1\" is not UTF-8 text; nothing was loaded.").arg(path);
         return result;
     }
-    result.ok = true;
-    result.lines = SplitShotFileLines(text);
+    result.lines = SplitLines(text, Stage(progress, 0.5, 1), result.cancelled);
+    result.ok = !result.cancelled;
+    return result;
+}
+
+LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFileProgress& progress) {
+    LoadedShotFile result;
+    const ShotFileLines file = ReadShotFileLines(path, Stage(progress, 0, 0.5));
+    if (!file.ok) {
+        result.cancelled = file.cancelled;
+        result.error = file.error;
+        return result;
+    }
+    result.velocities = VelocityColumn(file.lines, csvRules, Stage(progress, 0.5, 1), result.cancelled);
+    result.ok = !result.cancelled;
     return result;
 }
 
 VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules) {
-    return csvRules ? CsvVelocityTexts(lines) : TxtVelocityTexts(lines);
+    bool cancelled = false;
+    return VelocityColumn(lines, csvRules, {}, cancelled);
 }
 
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules) {
@@ -185,7 +322,7 @@ QStringList ReadShotFileValues(const QString& path) {
 }
 
 QStringList NumericTexts(const QStringList& lines) {
-    return TxtVelocityTexts(lines).texts;
+    return ExtractVelocityColumn(lines, false).texts;
 }
 
 QList<double> ReadMemoValues(const QStringList& memoLines) {

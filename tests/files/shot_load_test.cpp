@@ -5,8 +5,11 @@
 #include "support/decimal_separator_guard.h"
 #include "support/file_bytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -145,6 +148,80 @@ TEST(ShotLoadFile, ErrorsNameTheFile) {
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.contains(missingPath)) << missing.error.toStdString();
     EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
+}
+
+TEST(ShotLoadFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir temp;
+    const QString fifo = temp.filePath("pipe.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = temp.filePath("zero.csv");
+    ASSERT_TRUE(QFile::link("/dev/zero", link));
+    for (const QString& path : {fifo, link, QStringLiteral("/dev/null"), temp.path()}) {
+        const ShotFileLines file = ReadShotFileLines(path);
+        EXPECT_FALSE(file.ok) << path.toStdString();
+        EXPECT_TRUE(file.error.contains(path) && file.error.contains("not a regular file"))
+            << file.error.toStdString();
+    }
+}
+
+TEST(ShotLoadFile, FilesOverTheLimitAreRefused) {
+    QTemporaryDir temp;
+    const QString path = temp.filePath("huge.csv");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kMaxShotFileBytes + 1)); // sparse: no disk space used
+    huge.close();
+    const ShotFileLines file = ReadShotFileLines(path);
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.lines.isEmpty());
+    EXPECT_TRUE(file.error.contains(path) && file.error.contains("64 MB")) << file.error.toStdString();
+}
+
+QByteArray ManyRows(int rows) {
+    QByteArray bytes = "Nr\tV\r\n\r\n\r\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += QByteArray::number(i) + "\t812.5\t40.00\r\n";
+    return bytes;
+}
+
+TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
+    QTemporaryDir temp;
+    const QString path = WriteTemp(temp, "many.csv", ManyRows(300000));
+    QList<double> seen;
+    const LoadedShotFile loaded = LoadShotFile(path, true, [&seen](double done) {
+        seen.append(done);
+        return true;
+    });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.velocities.texts.size(), 300000);
+    EXPECT_EQ(loaded.velocities.skipped, 0);
+    ASSERT_GT(seen.size(), 4);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_LE(seen.back(), 1.0);
+    EXPECT_GT(seen.back(), 0.5); // the extraction reported too
+
+    for (const double stopAt : {0.0, 0.3, 0.6, 0.9}) {
+        const LoadedShotFile cancelled =
+            LoadShotFile(path, true, [stopAt](double done) { return done < stopAt; });
+        EXPECT_FALSE(cancelled.ok) << stopAt;
+        EXPECT_TRUE(cancelled.cancelled) << stopAt;
+        EXPECT_TRUE(cancelled.error.isEmpty()) << stopAt;
+        EXPECT_TRUE(cancelled.velocities.texts.isEmpty()) << stopAt;
+    }
+}
+
+TEST(ShotLoadFile, LoadShotFilePassesErrorsOn) {
+    QTemporaryDir temp;
+    const LoadedShotFile missing = LoadShotFile(temp.filePath("none.csv"), true);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.cancelled);
+    EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
+    const LoadedShotFile txt =
+        LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"), false);
+    ASSERT_TRUE(txt.ok);
+    EXPECT_EQ(txt.velocities.texts, QStringList({"812.5", "8.125e2"}));
+    EXPECT_EQ(txt.velocities.skipped, 1);
 }
 
 TEST(ShotLoadFile, ReadShotFileValuesChoosesRulesByExtension) {
