@@ -62,7 +62,7 @@ std::optional<NumberedTarget> FreeNumberedTarget(IniFile& ini, const FileLocatio
         target.path = BuildOutputPath(ini, kAutosave, extension, QString(), locations,
                                       IndexText(target.number, target.width))
                           .path;
-        if (!QFileInfo::exists(target.path)) {
+        if (!QFileInfo(target.path).isFile()) {
             target.movedOn = tries > 0;
             return target;
         }
