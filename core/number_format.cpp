@@ -2,6 +2,7 @@
 
 #include "core/rtl_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -211,10 +212,14 @@ std::optional<double> ReadShotValue(const QString& text) {
 }
 
 QString StripControlChars(const QString& text) {
+    // Most texts hold none: they come back shared, without a copy.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
     QString result;
     result.reserve(text.size());
     for (QChar c : text) {
-        if (c.unicode() >= 0x20 || c == u'\t')
+        if (!isControl(c))
             result += c;
     }
     return result;

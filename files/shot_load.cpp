@@ -28,13 +28,6 @@ ShotFileProgress Stage(const ShotFileProgress& progress, double from, double to)
     return [progress, from, to](double done) { return progress(from + (to - from) * done); };
 }
 
-// Asks the callback after every `every` items; false when it wants to stop.
-bool KeepGoing(const ShotFileProgress& progress, qsizetype item, qsizetype count, qsizetype every) {
-    if (!progress || item % every != 0)
-        return true;
-    return progress(count > 0 ? double(item) / double(count) : 1.0);
-}
-
 // The first c of the text that lies outside a quoted field; -1 when there is none.
 qsizetype FirstUnquoted(QStringView text, QChar c) {
     bool quoted = false;
@@ -66,25 +59,34 @@ qsizetype ColumnSeparator(QStringView text) {
     return -1;
 }
 
+// Trimming as TrimText does, without a copy.
+QStringView TrimView(QStringView text) {
+    while (!text.isEmpty() && text.front().unicode() <= 0x20)
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back().unicode() <= 0x20)
+        text.chop(1);
+    return text;
+}
+
 // A column with its quotes removed ("" inside stands for one quote); nothing when a quote is left open.
-std::optional<QString> Unquoted(const QString& column) {
+std::optional<QString> Unquoted(QStringView column) {
     if (!column.startsWith(kQuote))
-        return column;
+        return column.toString();
     if (column.size() < 2 || !column.endsWith(kQuote))
         return std::nullopt;
-    QString inner = column.mid(1, column.size() - 2);
+    QString inner = column.mid(1, column.size() - 2).toString();
     inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return TrimText(inner);
 }
 
 // The second column of a trimmed CSV line, or nothing when the line has no separator.
-std::optional<QString> SecondColumn(const QString& line) {
+std::optional<QString> SecondColumn(QStringView line) {
     const qsizetype first = ColumnSeparator(line);
     if (first < 0)
         return std::nullopt;
-    const QStringView rest = QStringView(line).mid(first + 1);
+    const QStringView rest = line.mid(first + 1);
     const qsizetype next = ColumnSeparator(rest);
-    return Unquoted(TrimText((next < 0 ? rest : rest.left(next)).toString()));
+    return Unquoted(TrimView(next < 0 ? rest : rest.left(next)));
 }
 
 bool HoldsNumber(const QString& text) {
@@ -98,85 +100,75 @@ bool AllDigits(QStringView text) {
 
 // A comma-separated row with more columns than its header, whose velocity is a whole number followed by a
 // column of digits, had a decimal comma cut its velocity in two ("7,812,5,40" under "Nr,V,E").
-bool DecimalCommaSplit(const QString& line, qsizetype headerCommas) {
+bool DecimalCommaSplit(QStringView line, qsizetype headerCommas) {
     if (headerCommas == 0 || line.at(ColumnSeparator(line)) != u',' ||
         CountUnquoted(line, u',') <= headerCommas)
         return false;
-    const QStringList columns = line.split(u',');
-    return columns.size() > 2 && AllDigits(TrimText(columns[1])) && AllDigits(TrimText(columns[2]));
+    const QList<QStringView> columns = line.split(u',');
+    return columns.size() > 2 && AllDigits(TrimView(columns[1])) && AllDigits(TrimView(columns[2]));
 }
 
 // Commas in the header when the header is comma-separated, else 0 (no check).
-qsizetype HeaderCommas(const QStringList& lines) {
-    if (lines.isEmpty())
-        return 0;
-    const QString header = TrimText(lines.front());
+qsizetype HeaderCommas(QStringView header) {
+    header = TrimView(header);
     const qsizetype at = ColumnSeparator(header);
     return at >= 0 && header.at(at) == u',' ? CountUnquoted(header, u',') : 0;
 }
 
-// Both readers give nothing when the progress callback cancels: `cancelled` is then set.
-VelocityTexts CsvVelocityTexts(const QStringList& lines, const ShotFileProgress& progress, bool& cancelled) {
-    VelocityTexts result;
-    const qsizetype headerCommas = HeaderCommas(lines);
-    for (qsizetype i = kCsvFirstDataLine; i < lines.size(); ++i) {
-        if (!KeepGoing(progress, i, lines.size(), kLinesPerReport)) {
-            cancelled = true;
-            return {};
-        }
-        const QString line = TrimText(lines[i]);
+// Takes a file's lines one by one and keeps the velocity texts under TXT or CSV rules.
+class VelocityCollector {
+public:
+    explicit VelocityCollector(bool csvRules) : csv(csvRules) {}
+
+    // Room for this many texts at once, instead of the list growing step by step.
+    void expect(qsizetype lines) { result.texts.reserve(lines); }
+
+    void add(QStringView line) {
+        const qsizetype index = next++;
+        if (csv && index == 0)
+            headerCommas = HeaderCommas(line);
+        if (csv && index < kCsvFirstDataLine)
+            return;
+        line = TrimView(line);
         if (line.isEmpty())
-            continue;
-        const auto column = SecondColumn(line);
-        if (column && HoldsNumber(*column) && !DecimalCommaSplit(line, headerCommas))
-            result.texts.append(*column);
+            return;
+        const std::optional<QString> text = csv ? CsvText(line) : line.toString();
+        if (text && HoldsNumber(*text))
+            result.texts.append(*text);
         else
             ++result.skipped;
     }
-    return result;
-}
 
-VelocityTexts TxtVelocityTexts(const QStringList& lines, const ShotFileProgress& progress, bool& cancelled) {
     VelocityTexts result;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!KeepGoing(progress, i, lines.size(), kLinesPerReport)) {
-            cancelled = true;
-            return {};
-        }
-        const QString text = TrimText(lines[i]);
-        if (HoldsNumber(text))
-            result.texts.append(text);
-        else if (!text.isEmpty())
-            ++result.skipped;
+
+private:
+    std::optional<QString> CsvText(QStringView line) const {
+        if (DecimalCommaSplit(line, headerCommas))
+            return std::nullopt;
+        return SecondColumn(line);
     }
-    return result;
-}
 
-VelocityTexts VelocityColumn(const QStringList& lines, bool csvRules, const ShotFileProgress& progress,
-                             bool& cancelled) {
-    return csvRules ? CsvVelocityTexts(lines, progress, cancelled)
-                    : TxtVelocityTexts(lines, progress, cancelled);
-}
+    bool csv;
+    qsizetype next = 0;
+    qsizetype headerCommas = 0;
+};
 
-// Lines of the text in one pass; nothing and `cancelled` set when the callback stops it.
-QStringList SplitLines(const QString& text, const ShotFileProgress& progress, bool& cancelled) {
-    QStringList lines;
+// Hands every line of the text to `take` in one pass; false when the progress callback stopped it.
+template <typename Take> bool ForEachLine(QStringView text, const ShotFileProgress& progress, Take&& take) {
     const qsizetype size = text.size();
     qsizetype begin = 0;
-    while (begin < size) {
-        if (progress && lines.size() % kLinesPerReport == 0 && !progress(double(begin) / double(size))) {
-            cancelled = true;
-            return {};
-        }
+    for (qsizetype line = 0; begin < size; ++line) {
+        if (progress && line % kLinesPerReport == 0 && !progress(double(begin) / double(size)))
+            return false;
         qsizetype end = begin;
         while (end < size && text[end] != u'\n' && text[end] != u'\r')
             ++end;
-        lines.append(text.mid(begin, end - begin));
+        take(text.mid(begin, end - begin));
         if (end < size && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
             ++end;
         begin = end + 1;
     }
-    return lines;
+    return true;
 }
 
 QString CannotRead(const QString& path, int error) {
@@ -255,6 +247,21 @@ FileBytes ReadRegularFile(const QString& path, const ShotFileProgress& progress)
     return result;
 }
 
+// The decoded text of a regular shot file; false with the error or the cancellation set otherwise.
+bool ReadShotFileText(const QString& path, const ShotFileProgress& progress, QString& text, bool& cancelled,
+                      QString& error) {
+    const FileBytes file = ReadRegularFile(path, progress);
+    cancelled = file.cancelled;
+    error = file.error;
+    if (!file.ok)
+        return false;
+    if (!DecodeShotFileText(file.bytes, text)) {
+        error = QStringLiteral("The file \"%1\" is not UTF-8 text; nothing was loaded.").arg(path);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeShotFileText(const QByteArray& bytes, QString& text) {
@@ -267,44 +274,46 @@ bool DecodeShotFileText(const QByteArray& bytes, QString& text) {
 }
 
 QStringList SplitShotFileLines(const QString& text) {
-    bool cancelled = false;
-    return SplitLines(text, {}, cancelled);
+    QStringList lines;
+    ForEachLine(text, {}, [&lines](QStringView line) { lines.append(line.toString()); });
+    return lines;
 }
 
 ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& progress) {
     ShotFileLines result;
-    const FileBytes file = ReadRegularFile(path, Stage(progress, 0, 0.5));
-    if (!file.ok) {
-        result.cancelled = file.cancelled;
-        result.error = file.error;
-        return result;
-    }
     QString text;
-    if (!DecodeShotFileText(file.bytes, text)) {
-        result.error = QStringLiteral("The file \"%1\" is not UTF-8 text; nothing was loaded.").arg(path);
+    if (!ReadShotFileText(path, Stage(progress, 0, 0.5), text, result.cancelled, result.error))
         return result;
-    }
-    result.lines = SplitLines(text, Stage(progress, 0.5, 1), result.cancelled);
-    result.ok = !result.cancelled;
+    const bool whole = ForEachLine(text, Stage(progress, 0.5, 1),
+                                   [&result](QStringView line) { result.lines.append(line.toString()); });
+    result.cancelled = !whole;
+    result.ok = whole;
+    if (!whole)
+        result.lines.clear();
     return result;
 }
 
 LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFileProgress& progress) {
     LoadedShotFile result;
-    const ShotFileLines file = ReadShotFileLines(path, Stage(progress, 0, 0.5));
-    if (!file.ok) {
-        result.cancelled = file.cancelled;
-        result.error = file.error;
+    QString text;
+    if (!ReadShotFileText(path, Stage(progress, 0, 0.3), text, result.cancelled, result.error))
         return result;
-    }
-    result.velocities = VelocityColumn(file.lines, csvRules, Stage(progress, 0.5, 1), result.cancelled);
-    result.ok = !result.cancelled;
+    VelocityCollector collector(csvRules);
+    collector.expect(text.count(u'\n') + 1);
+    const bool whole =
+        ForEachLine(text, Stage(progress, 0.3, 1), [&collector](QStringView line) { collector.add(line); });
+    result.cancelled = !whole;
+    result.ok = whole;
+    if (whole)
+        result.velocities = std::move(collector.result);
     return result;
 }
 
 VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules) {
-    bool cancelled = false;
-    return VelocityColumn(lines, csvRules, {}, cancelled);
+    VelocityCollector collector(csvRules);
+    for (const QString& line : lines)
+        collector.add(line);
+    return std::move(collector.result);
 }
 
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules) {
