@@ -4,7 +4,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -155,23 +165,179 @@ void ApplyWrite(Document& doc, const IniWrite& write) {
     doc.lines.append({keyLine, CrLf});
 }
 
-// The file's bytes; nothing when it is missing or cannot be read.
-std::optional<QByteArray> ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+// A settings file never comes near this; a bigger one would stall every access.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+// File times advance in coarse ticks: a file changed this recently may change again within the same tick
+// without its time moving, so a copy read that soon after a change is read again.
+constexpr qint64 kRacyNanoseconds = 100'000'000;
+
+std::atomic<qint64> diskReadCount{0};
+
+qint64 Nanoseconds(const timespec& t) {
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// The document to update: empty for a missing file, nothing when an existing file cannot be read (replacing
-// it would lose its contents).
+qint64 NowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim)};
+}
+
+// The settings file as the accesses see it: missing, refused with a reason, or read.
+struct Snapshot {
+    bool missing = false;
+    QString refusal; // why the file is not used; empty when it is
+    std::shared_ptr<const Document> doc;
+};
+
+// Why a file of this kind and size is not used as the settings file, or an empty text.
+QString RefusalOf(const QString& path, const struct stat& info) {
+    const QString name = QFileInfo(path).fileName();
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("%1 is not a regular file").arg(name);
+    if (info.st_size > kMaxSettingsBytes)
+        return QStringLiteral("%1 is larger than %2 MB").arg(name).arg(kMaxSettingsBytes / (1024 * 1024));
+    return {};
+}
+
+QString SystemReason(const QString& path, int error) {
+    return QStringLiteral("%1 cannot be read: %2")
+        .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+struct CachedCopy {
+    FileStamp stamp;
+    qint64 readAt = 0;
+    std::shared_ptr<const Document> doc;
+};
+
+// Parsed copies by path, shared by every IniFile of the process (the reader threads read settings too).
+class CopyCache {
+public:
+    std::shared_ptr<const Document> find(const QString& path, const FileStamp& stamp) {
+        const std::lock_guard lock(mutex);
+        const auto found = copies.constFind(path);
+        if (found == copies.constEnd() || !(found->stamp == stamp) ||
+            found->readAt - stamp.modified < kRacyNanoseconds)
+            return nullptr;
+        return found->doc;
+    }
+    void store(const QString& path, const FileStamp& stamp, qint64 readAt,
+               std::shared_ptr<const Document> doc) {
+        const std::lock_guard lock(mutex);
+        copies.insert(path, {stamp, readAt, std::move(doc)});
+    }
+
+private:
+    std::mutex mutex;
+    QHash<QString, CachedCopy> copies;
+};
+
+CopyCache& Copies() {
+    static CopyCache cache;
+    return cache;
+}
+
+// A snapshot for a failed open or stat: a missing file, or one that cannot be read.
+Snapshot Unavailable(const QString& path, int error) {
+    Snapshot snapshot;
+    snapshot.missing = error == ENOENT;
+    if (!snapshot.missing)
+        snapshot.refusal = SystemReason(path, error);
+    return snapshot;
+}
+
+Snapshot Refused(const QString& reason) {
+    Snapshot snapshot;
+    snapshot.refusal = reason;
+    return snapshot;
+}
+
+// Up to `size` bytes of the descriptor; 0 in `error` unless reading failed.
+QByteArray ReadUpTo(int fd, qint64 size, int& error) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    error = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// Closes the descriptor it holds.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads the whole file through a descriptor that never waits (a pipe that slipped in after the check),
+// checking again what it opened.
+Snapshot ReadFresh(const QString& path) {
+    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+        return Unavailable(path, errno);
+    const QString refusal = RefusalOf(path, info);
+    if (!refusal.isEmpty())
+        return Refused(refusal);
+    const qint64 readAt = NowNanoseconds();
+    int error = 0;
+    const QByteArray bytes = ReadUpTo(file.fd, info.st_size, error);
+    ++diskReadCount;
+    if (error != 0)
+        return Refused(SystemReason(path, error));
+    Snapshot snapshot;
+    snapshot.doc = std::make_shared<const Document>(SplitLines(bytes));
+    Copies().store(path, StampOf(info), readAt, snapshot.doc);
+    return snapshot;
+}
+
+// The file as it is now: the parsed copy when the file has not changed since it was read, else read afresh.
+Snapshot Load(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return Unavailable(path, errno);
+    const QString refusal = RefusalOf(path, info);
+    if (!refusal.isEmpty())
+        return Refused(refusal);
+    Snapshot snapshot;
+    snapshot.doc = Copies().find(path, StampOf(info));
+    return snapshot.doc ? snapshot : ReadFresh(path);
+}
+
+// The document to update: empty for a missing file, nothing when an existing file cannot be used (replacing
+// it would lose its contents, or turn a device or pipe into a file).
 std::optional<Document> LoadForUpdate(const QString& path) {
-    if (!QFileInfo::exists(path))
+    const Snapshot snapshot = Load(path);
+    if (snapshot.missing)
         return Document{};
-    const std::optional<QByteArray> bytes = ReadBytes(path);
-    if (!bytes)
+    if (!snapshot.doc)
         return std::nullopt;
-    return SplitLines(*bytes);
+    return *snapshot.doc;
 }
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes) {
@@ -247,13 +413,21 @@ bool IniFile::exists() const {
     return QFileInfo(filePath).isFile();
 }
 
+QString IniFile::refusal() const {
+    return Load(filePath).refusal;
+}
+
+qint64 IniFile::diskReads() {
+    return diskReadCount.load();
+}
+
 namespace {
 
 KeyLocation Find(const QString& path, const QString& section, const QString& key) {
-    const std::optional<QByteArray> bytes = ReadBytes(path);
-    if (!bytes)
+    const Snapshot snapshot = Load(path);
+    if (!snapshot.doc)
         return {};
-    return Locate(SplitLines(*bytes), section, key);
+    return Locate(*snapshot.doc, section, key);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The settings file with Windows profile-file semantics: every access opens, reads or updates in place,
-// closes.
+// The settings file with Windows profile-file semantics: every access sees the file as it is now and every
+// write updates it in place at once; a parsed copy spares re-reading a file that has not changed.
 #pragma once
 
 #include <QList>
@@ -24,6 +24,11 @@ public:
 
     const QString& path() const { return filePath; }
     bool exists() const;
+    // Why the file is not used (not a regular file, over 1 MB, unreadable), or empty when it is used or
+    // missing. A refused file reads as defaults and is never written.
+    QString refusal() const;
+    // Times a settings file was read from the disk in this process, for checking that bursts share one read.
+    static qint64 diskReads();
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     int readInteger(const QString& section, const QString& key, int defaultValue) const;

@@ -75,6 +75,24 @@ QString AxisLabelText(const ChartAxis& axis, double value) {
     return FormatFloat(axis.valueFormat, value);
 }
 
+double LabelResolution(const QString& valueFormat) {
+    if (valueFormat.contains(u'E', Qt::CaseInsensitive))
+        return 0;
+    const qsizetype point = valueFormat.indexOf(u'.');
+    if (point < 0)
+        return 1;
+    int places = 0;
+    for (qsizetype i = point + 1; i < valueFormat.size(); ++i) {
+        if (valueFormat[i] == u'0' || valueFormat[i] == u'#')
+            ++places;
+    }
+    return std::pow(10.0, -places);
+}
+
+double TickIncrement(const ChartAxis& axis) {
+    return std::max(axis.increment, LabelResolution(axis.valueFormat));
+}
+
 AxisRange AutomaticAxisRange(double lo, double hi, double length, double lowMargin, double highMargin) {
     if (!std::isfinite(lo) || !std::isfinite(hi))
         return {lo, hi};

@@ -39,6 +39,13 @@ struct AxisMapping {
 // The label text of `value` on `axis` (its value format, the locale's decimal separator).
 QString AxisLabelText(const ChartAxis& axis, double value);
 
+// The smallest difference the axis's value format shows: 10^-d for d places after the point, 1 without a
+// point, 0 for a scientific format (its labels show relative, not absolute, differences).
+double LabelResolution(const QString& valueFormat);
+// The increment to choose tick steps from: the axis's own, but never below what its labels can show, so that
+// two neighbouring labels never read the same.
+double TickIncrement(const ChartAxis& axis);
+
 // The automatic range of an axis: the data range [lo, hi] widened so that `lowMargin` and `highMargin` pixels
 // stay free at the ends of an axis `length` pixels long. A single value is first widened by 1 on each side.
 struct AxisRange {

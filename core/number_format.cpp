@@ -2,6 +2,7 @@
 
 #include "core/rtl_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,11 @@ bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// "." and "," always; the locale's own separator too, whatever it is.
+bool IsDecimalSeparator(QChar c) {
+    return c == u'.' || c == u',' || c == DecimalSeparator();
+}
+
 bool IsBlankOrTab(QChar c) {
     return c == u' ' || c == u'\t';
 }
@@ -49,14 +55,15 @@ qsizetype SearchEnd(const QString& s) {
     return i;
 }
 
-// From the last digit e backwards over digits and one "." or ","; a "-" right in front becomes the sign.
+// From the last digit e backwards over digits and one decimal separator; a "-" right in front becomes the
+// sign.
 qsizetype NumberStart(const QString& s, qsizetype e) {
     qsizetype start = e;
     bool separatorSeen = false;
     qsizetype j = e - 1;
     for (; j >= 0; --j) {
         const QChar c = s[j];
-        const bool separator = c == u'.' || c == u',';
+        const bool separator = IsDecimalSeparator(c);
         if (!IsDigit(c) && !(separator && !separatorSeen))
             break;
         separatorSeen = separatorSeen || separator;
@@ -65,6 +72,25 @@ qsizetype NumberStart(const QString& s, qsizetype e) {
     if (j >= 0 && s[j] == u'-')
         start = j;
     return start;
+}
+
+// Where a number ending at e begins when an exponent ("e3", "E-3", "e+3") right after a mantissa is counted
+// in; `start` is where NumberStart put it.
+qsizetype ExponentMantissaStart(const QString& s, qsizetype start) {
+    qsizetype q = start - 1;
+    if (q >= 0 && s[start] != u'-' && s[q] == u'+')
+        --q;
+    if (q < 1 || (s[q] != u'e' && s[q] != u'E') || !IsDigit(s[q - 1]))
+        return start;
+    return NumberStart(s, q - 1);
+}
+
+// A number that a separator, a digit or a sign-like "-" precedes is the tail of something longer.
+bool CutFromLongerNumber(const QString& s, qsizetype start) {
+    if (start == 0)
+        return false;
+    const QChar before = s[start - 1];
+    return IsDigit(before) || IsDecimalSeparator(before) || (s[start] == u'-' && before == u'-');
 }
 
 } // namespace
@@ -146,6 +172,7 @@ bool ParseNumber(const QString& text, double& value) {
         return false;
     QString copy = text;
     copy.replace(u',', u'.');
+    copy.replace(DecimalSeparator(), u'.');
     return StrToFloat(copy, value);
 }
 
@@ -168,11 +195,31 @@ std::optional<QString> ExtractLastNumber(const QString& text) {
     return text.mid(start, e - start + 1);
 }
 
+std::optional<double> ReadShotValue(const QString& text) {
+    const QString s = StripControlChars(text);
+    double value = 0;
+    if (ParseNumber(s, value))
+        return value;
+    qsizetype e = SearchEnd(s);
+    while (e >= 0 && !IsDigit(s[e]))
+        --e;
+    if (e < 0)
+        return std::nullopt;
+    const qsizetype start = ExponentMantissaStart(s, NumberStart(s, e));
+    if (CutFromLongerNumber(s, start) || !ParseNumber(s.mid(start, e - start + 1), value))
+        return std::nullopt;
+    return value;
+}
+
 QString StripControlChars(const QString& text) {
+    // Most texts hold none: they come back shared, without a copy.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
     QString result;
     result.reserve(text.size());
     for (QChar c : text) {
-        if (c.unicode() >= 0x20 || c == u'\t')
+        if (!isControl(c))
             result += c;
     }
     return result;

@@ -22,3 +22,9 @@ bool ParseNumber(const QString& text, double& value);
 bool ParseNumberLenient(const QString& text, double& value);
 std::optional<QString> ExtractLastNumber(const QString& text);
 QString StripControlChars(const QString& text);
+// The number a shot text holds; LOAD, the filter and the series rebuild all read texts with it. Control
+// characters are dropped; the whole text is read as a number (either separator, exponent allowed), else its
+// last number in front of "nr" together with an exponent written right after a mantissa ("V 8.125e2 m/s").
+// Nothing when there is no number, or when the last number is only the tail of a longer one ("1.234.567",
+// "812,5,0", "5-3"): such a text cannot be read without guessing.
+std::optional<double> ReadShotValue(const QString& text);

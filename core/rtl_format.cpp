@@ -317,8 +317,17 @@ QChar DecimalSeparator() {
     const char16_t forced = separatorOverride.load(std::memory_order_relaxed);
     if (forced != 0)
         return QChar(forced);
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QChar(u'.') : point.front();
+    // The locale is fixed for the life of the process, and parsers ask for it on every number.
+    static const QChar system = [] {
+        const QString point = QLocale::system().decimalPoint();
+        return point.isEmpty() ? QChar(u'.') : point.front();
+    }();
+    return system;
+}
+
+QChar ShotFileDecimalSeparator() {
+    const QChar separator = DecimalSeparator();
+    return separator == u',' ? separator : QChar(u'.');
 }
 
 void SetDecimalSeparatorOverride(std::optional<QChar> separator) {

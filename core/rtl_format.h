@@ -8,9 +8,12 @@
 // The decimal separator of the user's locale; tests may force one.
 QChar DecimalSeparator();
 void SetDecimalSeparatorOverride(std::optional<QChar> separator);
+// The separator of shot files: the locale's when it is "," or ".", else "." (readers of other programs know
+// no other separator).
+QChar ShotFileDecimalSeparator();
 
 // FormatFloat with masks made of '0', '#', '.', "E+" and exponent digits.
-QString FormatFloat(const QString& mask, double value);                 // locale separator
+QString FormatFloat(const QString& mask, double value);                  // locale separator
 QString FormatFloat(const QString& mask, double value, QChar separator); // forced separator
 
 // FloatToStrF, fixed format, precision 18, `digits` decimals (locale separator unless one is given).

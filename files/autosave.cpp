@@ -11,7 +11,9 @@
 
 namespace {
 
+const QString kIndexKey = QStringLiteral("INDEX");
 constexpr int kMaximumInterval = 100000;
+constexpr int kMaximumNameTries = 100000; // existing numbered files skipped before autosave gives up
 
 QList<double> NumbersOf(const QStringList& texts) {
     QList<double> values;
@@ -37,6 +39,62 @@ CsvStatistics AutosaveStatistics(const ShotStats& stats, const ShotFileView& vie
     return {FormatFloat(mask, stats.mean),        FormatFloat(mask, stats.maximum),
             FormatFloat(mask, stats.minimum),     FormatFloat(mask, stats.maximum - stats.minimum),
             FormatFloat(mask, stats.deviation()), AverageColumn(stats, view, grams)};
+}
+
+// Where a numbered batch goes: the first name from the INDEX on that no file has yet.
+struct NumberedTarget {
+    QString path;
+    qint64 number = 0;
+    qsizetype width = 0;
+    bool repaired = false; // the INDEX was not a number and starts again at 001
+    bool movedOn = false;  // files of earlier runs held the INDEX's own name
+};
+
+std::optional<NumberedTarget> FreeNumberedTarget(IniFile& ini, const FileLocations& locations,
+                                                 const QString& extension) {
+    const QString stored = ini.readString(IniSection::Autosave, kIndexKey, QString());
+    const std::optional<qint64> number = IndexNumber(stored);
+    NumberedTarget target;
+    target.repaired = !number;
+    target.number = number.value_or(1);
+    target.width = number ? stored.size() : 3;
+    for (int tries = 0; tries < kMaximumNameTries; ++tries, ++target.number) {
+        target.path = BuildOutputPath(ini, IniSection::Autosave, extension, QString(), locations,
+                                      IndexText(target.number, target.width))
+                          .path;
+        if (!QFileInfo(target.path).isFile()) {
+            target.movedOn = tries > 0;
+            return target;
+        }
+    }
+    return std::nullopt;
+}
+
+// The status after a numbered file, with what autosave did about the INDEX.
+QString NumberedStatusText(const NumberedTarget& target, bool indexSaved) {
+    QString status = AutosaveStatusText(target.path);
+    if (!indexSaved)
+        return status + QStringLiteral(" (INDEX not saved)");
+    if (target.repaired)
+        return status + QStringLiteral(" (INDEX repaired)");
+    if (target.movedOn)
+        return status + QStringLiteral(" (next free name)");
+    return status;
+}
+
+// Writes a numbered batch where it replaces no earlier file and records the number after it. When the
+// settings file cannot take the new INDEX the file still counts as saved: the next batch finds its name on
+// the disk.
+QString WriteNumberedBatch(const AutosaveBatch& batch, IniFile& ini, const FileLocations& locations,
+                           bool txtMode, const ShotFileView& view) {
+    const auto target = FreeNumberedTarget(ini, locations, ShotFileExtension(txtMode));
+    QString error;
+    if (!target || !WriteAutosaveFile(batch.texts, target->path, txtMode, view, error))
+        return QString();
+    const QString next = IndexText(target->number + 1, target->width);
+    const bool indexSaved = ini.writeString(IniSection::Autosave, kIndexKey, next) &&
+                            ini.readString(IniSection::Autosave, kIndexKey, QString()) == next;
+    return NumberedStatusText(*target, indexSaved);
 }
 
 } // namespace
@@ -132,13 +190,18 @@ QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& in
     const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave));
     if (!batch)
         return QString();
+    if (batch->numbered) {
+        const QString status = WriteNumberedBatch(*batch, ini, locations, txtMode, view);
+        if (status.isEmpty())
+            return AutosaveErrorText();
+        CompleteAutosaveBatch(queue, *batch);
+        return status;
+    }
     const QString path =
         BuildOutputPath(ini, IniSection::Autosave, ShotFileExtension(txtMode), QString(), locations).path;
     QString error;
     if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error))
         return AutosaveErrorText();
-    if (batch->numbered)
-        AdvanceIndex(ini, IniSection::Autosave);
     CompleteAutosaveBatch(queue, *batch);
     return AutosaveStatusText(path);
 }

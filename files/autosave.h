@@ -43,7 +43,11 @@ void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch);
 QString AutosaveStatusText(const QString& path);
 QString AutosaveErrorText();
 
-// One live shot through autosave: reads the interval and the mode, writes the file that is due (advancing the
-// INDEX after a numbered one). Returns the status text, or an empty text when nothing was due.
+// One live shot through autosave: reads the interval and the mode, writes the file that is due. A numbered
+// file never replaces an existing one: an INDEX that is not a number starts again at 001, names already on
+// the disk are passed over, and the INDEX after the written file is stored; the status says "(INDEX
+// repaired)",
+// "(next free name)" or "(INDEX not saved)" when one of these happened. Returns the status text, or an empty
+// text when nothing was due.
 QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
                           const FileLocations& locations, bool txtMode, const ShotFileView& view);

@@ -118,16 +118,18 @@ QString OutputFolder(const QString& folder, const QString& section, const FileLo
     return WithTrailingDelimiter(locations.documentsDir);
 }
 
-// Digits only; false for anything else or a number too large to raise.
-bool ParseIndexNumber(const QString& text, qint64& number) {
-    if (text.isEmpty() || text.size() > 18)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    number = text.toLongLong();
-    return true;
+// BuildOutputPath with the stored INDEX, read after the repairs, unless an index text is given.
+OutputPath BuildPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
+                     const FileLocations& locations, const std::optional<QString>& givenIndex) {
+    const QString folder = FolderSetting(ini, section);
+    const QString pattern = PatternSetting(ini, section);
+    const QString indexText = pattern.contains(u'$')
+                                  ? givenIndex.value_or(ini.readString(section, kIndexKey, QString()))
+                                  : QString();
+    const QString dir = OutputFolder(folder, section, locations);
+    const QString name = CleanFileName(ExpandNamePattern(pattern, indexText, tag),
+                                       ExpandNamePattern(DefaultPatternFor(section), indexText, tag));
+    return {dir + name + extension, IndexInUse(ini, section)};
 }
 
 } // namespace
@@ -208,11 +210,22 @@ void AdvanceIndex(IniFile& ini, const QString& section) {
     if (!IndexInUse(ini, section))
         return;
     const QString stored = ini.readString(section, kIndexKey, QString());
-    qint64 number = 0;
-    if (!ParseIndexNumber(stored, number))
-        return;
-    const QString next = QString::number(number + 1).rightJustified(stored.size(), u'0');
-    ini.writeString(section, kIndexKey, next);
+    if (const auto number = IndexNumber(stored))
+        ini.writeString(section, kIndexKey, IndexText(*number + 1, stored.size()));
+}
+
+std::optional<qint64> IndexNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    return text.toLongLong();
+}
+
+QString IndexText(qint64 number, qsizetype width) {
+    return QString::number(number).rightJustified(width, u'0');
 }
 
 void InitFileSettings(IniFile& ini, const FileLocations& locations) {
@@ -231,12 +244,10 @@ bool EnsureFolder(const QString& folder) {
 
 OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
                            const FileLocations& locations) {
-    const QString folder = FolderSetting(ini, section);
-    const QString pattern = PatternSetting(ini, section);
-    const QString indexText =
-        pattern.contains(u'$') ? ini.readString(section, kIndexKey, QString()) : QString();
-    const QString dir = OutputFolder(folder, section, locations);
-    const QString name = CleanFileName(ExpandNamePattern(pattern, indexText, tag),
-                                       ExpandNamePattern(DefaultPatternFor(section), indexText, tag));
-    return {dir + name + extension, IndexInUse(ini, section)};
+    return BuildPath(ini, section, extension, tag, locations, std::nullopt);
+}
+
+OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
+                           const FileLocations& locations, const QString& indexText) {
+    return BuildPath(ini, section, extension, tag, locations, indexText);
 }

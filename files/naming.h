@@ -4,6 +4,7 @@
 #include "app/ini_file.h"
 
 #include <QString>
+#include <optional>
 
 // The two folders that relative and empty folder settings point to.
 struct FileLocations {
@@ -39,6 +40,11 @@ bool IndexInUse(const IniFile& ini, const QString& section);
 // nothing when the index is not in use, not a decimal number, or the file cannot be written.
 void AdvanceIndex(IniFile& ini, const QString& section);
 
+// The number of an INDEX text: decimal digits only (at most 18); nothing for anything else.
+std::optional<qint64> IndexNumber(const QString& text);
+// The INDEX text of a number, zero-padded to `width` ("009" -> width 3).
+QString IndexText(qint64 number, qsizetype width);
+
 // Start-up repair of [TXTCSV], [IMG] and [AUTOSAVE]; creates the autosave folder when autosave is on.
 void InitFileSettings(IniFile& ini, const FileLocations& locations);
 
@@ -55,3 +61,6 @@ struct OutputPath {
 // its dot.
 OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
                            const FileLocations& locations);
+// The same with the given INDEX text in place of the stored one (for a pattern with "$").
+OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
+                           const FileLocations& locations, const QString& indexText);

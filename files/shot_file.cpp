@@ -27,6 +27,15 @@ QString ColumnThree(double v, qsizetype seriesIndex, const CsvRowContext& contex
     return FormatFloat(QStringLiteral("0.00"), energy);
 }
 
+// Other programs read shot files with "," or "." only, so a locale separator such as U+066B becomes ".".
+QString WithShotFileSeparator(QString row) {
+    const QChar locale = DecimalSeparator();
+    const QChar file = ShotFileDecimalSeparator();
+    if (locale != file)
+        row.replace(locale, file);
+    return row;
+}
+
 bool InsideSeries(int index, const QList<QPointF>& seriesPoints) {
     return index >= 0 && index < seriesPoints.size();
 }
@@ -111,7 +120,7 @@ void AppendCsvRow(int rowNumber, const QString& nrText, double v, qsizetype seri
     } else if (context.padLaterRows) {
         row += QString(9, kTab);
     }
-    lines.append(row);
+    lines.append(WithShotFileSeparator(row));
 }
 
 QList<CsvShot> MemoCsvShots(const QStringList& memoLines) {

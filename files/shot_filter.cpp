@@ -139,8 +139,8 @@ QStringList FilterTexts(const QStringList& texts, const ShotFilter& filter, int 
     QStringList kept;
     int number = firstNumber;
     for (const QString& text : texts) {
-        double v = 0;
-        if (ParseNumberLenient(text, v) && FilterAccepts(filter, number, v))
+        const std::optional<double> v = ReadShotValue(text);
+        if (v && FilterAccepts(filter, number, *v))
             kept.append(text);
         ++number;
     }

@@ -7,22 +7,51 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // UTF-8 with or without a byte order mark; false (text untouched) when the bytes are not valid UTF-8.
 bool DecodeShotFileText(const QByteArray& bytes, QString& text);
 // Lines split at CR LF, lone CR and lone LF; a line end at the very end adds no empty line.
 QStringList SplitShotFileLines(const QString& text);
 
+// Larger files are refused: no shot file comes near it, and reading one would only stall the window.
+constexpr qint64 kMaxShotFileBytes = 64 * 1024 * 1024;
+
+// Told now and then how far a long read has come, as a fraction from 0 to 1; returning false cancels it.
+using ShotFileProgress = std::function<bool(double done)>;
+
 struct ShotFileLines {
     bool ok = false;
+    bool cancelled = false; // the progress callback asked to stop (error is empty then)
     QStringList lines;
-    QString error; // names the file and the reason when not ok
+    QString error; // names the file and the reason when not ok and not cancelled
 };
-// Reads and decodes a whole shot file.
-ShotFileLines ReadShotFileLines(const QString& path);
+// Reads and decodes a whole shot file. Only a regular file of at most kMaxShotFileBytes is read (a pipe, a
+// device or a folder is refused without waiting on it); the progress callback, when given, runs between
+// blocks of the read and the line split.
+ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& progress = {});
 
-// The velocity texts of a file's lines. TXT rules: every trimmed line that holds a number. CSV rules: from
-// line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
+struct VelocityTexts {
+    QStringList texts;
+    qsizetype skipped = 0; // rows with text but no number that reads cleanly
+};
+// The velocity texts of a file's lines and the rows that gave none. TXT rules: every trimmed line that holds
+// a number. CSV rules: from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",",
+// never inside a quoted field (quotes removed as spreadsheets write them). A comma-separated row that has
+// more columns than a comma-separated header because a decimal comma split its velocity counts as skipped.
+VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules);
+// What LOAD takes from a file: the velocity texts, the rows skipped, or why nothing could be read.
+struct LoadedShotFile {
+    bool ok = false;
+    bool cancelled = false;
+    VelocityTexts velocities;
+    QString error;
+};
+// ReadShotFileLines followed by ExtractVelocityColumn, with one progress from 0 to 1 over both.
+LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFileProgress& progress = {});
+
+// The texts of ExtractVelocityColumn alone. TXT rules: every trimmed line that holds a number. CSV rules:
+// from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules);
 
 // The velocity texts of a file for the CMP tool: CSV rules unless the extension is ".txt" (any case); empty
@@ -36,11 +65,12 @@ QList<double> ReadMemoValues(const QStringList& memoLines);
 
 // The most values a series is rebuilt from; the newest are kept.
 constexpr qsizetype kMaxSeriesValues = kKeptShots;
-// The values a series is rebuilt from: control characters removed, the last number (in front of "nr") of each
-// text; texts without one are skipped; only the last 10000 values are kept.
+// The values a series is rebuilt from: ReadShotValue of each text; texts without one are skipped; only the
+// last 10000 values are kept.
 QList<double> SeriesValuesFromTexts(const QStringList& texts);
 
-// "LOAD: n added, total m points", or "LOAD/FILTER: ..." when the filter was applied.
-QString LoadStatusText(bool filtered, qsizetype added, qsizetype total);
+// "LOAD: n added, total m points", or "LOAD/FILTER: ..." when the filter was applied; ", k rows skipped"
+// follows when rows could not be read.
+QString LoadStatusText(bool filtered, qsizetype added, qsizetype total, qsizetype skipped = 0);
 // The name the LOAD dialog proposes: "Velora.txt" or "Velora.csv".
 QString LoadProposedFileName(bool txtMode);

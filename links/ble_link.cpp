@@ -41,18 +41,21 @@ BleTarget ParseDeviceTarget(const QString& text) {
         target.address = HexDigitsUpper(text);
         return target;
     }
-    const qsizetype space = text.indexOf(u' ');
-    if (space < 0) {
+    // Names may hold blanks ("KVEX 2"), addresses never do: only a last word that is an address is one.
+    const qsizetype space = text.lastIndexOf(u' ');
+    const QString lastWord = text.mid(space + 1);
+    if (space < 0 || !LooksLikeAddress(lastWord)) {
         target.name = text;
         return target;
     }
     target.name = text.left(space).trimmed();
-    target.address = HexDigitsUpper(text.mid(space + 1).trimmed());
+    target.address = HexDigitsUpper(lastWord);
     return target;
 }
 
 bool DeviceMatches(const BleTarget& target, const BleDevice& device) {
-    const bool nameOk = target.name.isEmpty() || target.name.compare(device.name, Qt::CaseInsensitive) == 0;
+    const bool nameOk =
+        target.name.isEmpty() || target.name.compare(device.name.trimmed(), Qt::CaseInsensitive) == 0;
     const bool addressOk = target.address.isEmpty() || target.address == HexDigitsUpper(device.address);
     return nameOk && addressOk;
 }

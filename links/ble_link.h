@@ -64,7 +64,7 @@ struct BleTarget {
 // Keeps only 0..9, A..F, a..f and upper-cases them, so addresses compare in any notation.
 QString HexDigitsUpper(const QString& text);
 // `text` is the trimmed target text: an address (12 or more of "-", ":" and hexadecimal digits), a name
-// followed by a space and an address, or a name.
+// followed by a space and an address, or a name. The address is the last word only, so names may hold blanks.
 BleTarget ParseDeviceTarget(const QString& text);
 bool DeviceMatches(const BleTarget& target, const BleDevice& device);
 

@@ -57,6 +57,15 @@ int OpenExclusive(const QString& path, int& error) {
         ::close(handle);
         return -1;
     }
+    // Root passes another program's exclusive mode; such a terminal is busy, and closing it here with
+    // TIOCNXCL would take that program's protection away.
+    int exclusive = 0;
+    if (::ioctl(handle, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        error = EBUSY;
+        ::flock(handle, LOCK_UN);
+        ::close(handle);
+        return -1;
+    }
     // Fails only for something that is no terminal; reading its state reports that.
     ::ioctl(handle, TIOCEXCL);
     return handle;
@@ -74,7 +83,8 @@ bool IsCharacterDevice(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-// Listed when it opens as a terminal, and when it exists but another program holds it.
+// Listed when it opens as a terminal, when another program holds it, and when the user may not open it: OPEN
+// then says why.
 bool ProbeSerialPort(const QString& path) {
     int error = 0;
     const int handle = OpenExclusive(path, error);
@@ -83,7 +93,7 @@ bool ProbeSerialPort(const QString& path) {
         CloseExclusive(handle);
         return terminal;
     }
-    return error == EBUSY || error == EWOULDBLOCK;
+    return error == EBUSY || error == EWOULDBLOCK || error == EACCES || error == EPERM;
 }
 
 void ApplyLineSettings(termios& tio) {
@@ -104,10 +114,31 @@ void RaiseModemLines(int handle) {
 }
 
 QString ErrorText(const char* call, int code) {
-    return QString::fromLatin1(call) + QStringLiteral(" error: ") + QString::number(code);
+    const QString text = QString::fromLatin1(call) + QStringLiteral(" error: ") + QString::number(code);
+    const QString reason = SerialErrorReason(code);
+    return reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
 } // namespace
+
+QString SerialErrorReason(int code) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission denied: add your user to the dialout group, then log in again");
+    case EBUSY:
+    case EWOULDBLOCK:
+        return QStringLiteral("the port is in use by another program");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("the port does not exist: is the meter plugged in?");
+    case ENOTTY:
+        return QStringLiteral("not a serial port");
+    default:
+        return QString();
+    }
+}
 
 bool IsSerialDeviceName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral(

@@ -13,8 +13,10 @@
 bool IsSerialDeviceName(const QString& name);
 // Digit runs compare by their value: ttyUSB2 comes before ttyUSB10.
 bool NaturalLess(const QString& a, const QString& b);
-// The serial devices in `deviceDir` that can be opened, or that exist but are held by another program, in
-// natural order.
+// What a system error code of opening a port means for the user, or an empty text for other codes.
+QString SerialErrorReason(int code);
+// The serial devices in `deviceDir` that can be opened, or that exist but are held by another program or may
+// not be opened by this user, in natural order. The probe never changes a terminal's exclusive mode.
 QStringList ListSerialPorts(const QString& deviceDir);
 
 // One open serial device: exclusive to this program, 19200 baud, 8N1, raw, DTR and RTS raised. Used without
@@ -26,7 +28,9 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Empty on success, else the message for the user ("CreateFile error: 2", "GetCommState error: 25", ...).
+    // Empty on success, else the message for the user: the step, the system code and, for the common codes,
+    // what it means ("CreateFile error: 11 (the port is in use by another program)", "GetCommState error: 25
+    // (...)"). A terminal that another program keeps exclusive counts as in use, even for root.
     QString open(const QString& path);
     void close();
     bool isOpen() const { return fd >= 0; }

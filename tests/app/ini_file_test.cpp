@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -332,4 +333,53 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(nowhere.writeString("Settings", "Style", "1"));
     EXPECT_FALSE(nowhere.writeMany({{"Settings", "Style", "1"}}));
     EXPECT_FALSE(nowhere.exists());
+}
+
+TEST_F(IniFileTest, UnchangedFileIsReadOnceForABurstOfAccesses) {
+    write("[Settings]\r\nStyle=2\r\nMU=10\r\n");
+    // A file changed just now may change again unseen within the same clock tick; one changed a while ago
+    // not.
+    const timespec past[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0), 0);
+    const qint64 before = IniFile::diskReads();
+    for (int i = 0; i < 80; ++i) {
+        EXPECT_EQ(ini.readInteger("Settings", "Style", 9), 2);
+        EXPECT_EQ(ini.readString("Settings", "MU", ""), "10");
+    }
+    EXPECT_EQ(IniFile::diskReads() - before, 1);
+
+    ASSERT_TRUE(ini.writeInteger("Settings", "Style", 3));
+    EXPECT_EQ(ini.readInteger("Settings", "Style", 9), 3);
+}
+
+TEST_F(IniFileTest, FilesThatAreNotSettingsAreRefusedAndLeftAlone) {
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.ini");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString big = dir.filePath("big.ini");
+    const QByteArray bigBytes = "[Settings]\r\nStyle=2\r\nJunk=" + QByteArray(2 * 1024 * 1024, 'x') + "\r\n";
+    WriteFileBytes(big, bigBytes);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{fifo, "fifo.ini is not a regular file"},
+                 {zero, "zero.ini is not a regular file"},
+                 {dir.path(), "is not a regular file"},
+                 {big, "big.ini is larger than 1 MB"}};
+    for (const auto& c : cases) {
+        IniFile refused(c.path);
+        EXPECT_TRUE(refused.refusal().contains(c.reason)) << refused.refusal().toStdString();
+        EXPECT_EQ(refused.readInteger("Settings", "Style", 7), 7);
+        EXPECT_FALSE(refused.keyExists("Settings", "Style"));
+        EXPECT_FALSE(refused.writeInteger("Settings", "Style", 3));
+        EXPECT_FALSE(refused.eraseSection("Settings"));
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(zero).isSymLink());
+    EXPECT_EQ(ReadFileBytes(big), bigBytes);
+
+    write("[Settings]\r\nStyle=2\r\n");
+    EXPECT_TRUE(ini.refusal().isEmpty());
+    EXPECT_TRUE(IniFile(dir.filePath("missing.ini")).refusal().isEmpty());
 }

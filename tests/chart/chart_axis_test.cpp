@@ -1,6 +1,8 @@
 #include "chart/chart_axis.h"
 #include "support/decimal_separator_guard.h"
 
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +99,44 @@ TEST(ChooseTickStep, NoStepWithoutARangeOrRoom) {
     EXPECT_EQ(ChooseTickStep({5, 5, 0, 100}, 1, constant, 2), 0);
     EXPECT_EQ(ChooseTickStep({0, 10, 0, 0}, 1, constant, 2), 0);
     EXPECT_EQ(ChooseTickStep({0, std::numeric_limits<double>::infinity(), 0, 100}, 1, constant, 2), 0);
+}
+
+TEST(LabelResolution, IsTheLastPlaceTheFormatShows) {
+    const struct {
+        const char* format;
+        double resolution;
+    } cases[] = {{"0.##", 0.01},   {"0.0", 0.1},   {"0", 1}, {"#", 1},
+                 {"0.00#", 0.001}, {"0.0E+00", 0}, {"0.", 1}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(LabelResolution(c.format), c.resolution) << c.format;
+}
+
+TEST(TickIncrement, NeighbouringLabelsNeverReadTheSame) {
+    const auto narrow = [](double) { return 30.0; };
+    const struct {
+        const char* format;
+        double increment;
+        AxisMapping mapping;
+        double step;
+    } cases[] = {
+        {"0.##", 0, {349.99, 350.02, 0, 600}, 0.01}, // shots of 350.00 and 350.01
+        {"0.#", 0, {799.9, 800.3, 0, 900}, 0.1},
+        {"0", 0, {10, 13, 0, 800}, 1},
+        {"0.##", 0.05, {349.99, 350.02, 0, 600}, 0.05}, // a larger increment of its own stays
+        {"0.0E+00", 0, {0, 1, 0, 500}, 0.1},            // scientific labels: the ladder alone
+    };
+    for (const auto& c : cases) {
+        ChartAxis axis;
+        axis.valueFormat = c.format;
+        axis.increment = c.increment;
+        const double step = ChooseTickStep(c.mapping, TickIncrement(axis), narrow, 8);
+        EXPECT_NEAR(step, c.step, c.step * 1e-9) << c.format;
+        QStringList labels;
+        for (double tick : AxisTickValues(c.mapping.minimum, c.mapping.maximum, step))
+            labels << AxisLabelText(axis, tick);
+        EXPECT_EQ(labels.size(), QSet<QString>(labels.begin(), labels.end()).size())
+            << c.format << ": " << labels.join(' ').toStdString();
+    }
 }
 
 TEST(AxisLabelText, UsesTheValueFormatAndTheDecimalSeparator) {

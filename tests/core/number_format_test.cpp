@@ -300,6 +300,59 @@ TEST(ExtractLastNumber, VeryLongTexts) {
     EXPECT_FALSE(ExtractLastNumber(QString(200000, u'.')).has_value());
 }
 
+TEST(ReadShotValue, ReadsExponentsAndNeverATailOfALongerNumber) {
+    const struct {
+        const char16_t* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {u"8.125e2", 812.5},
+        {u"1e3", 1000},
+        {u" 812,5 ", 812.5},
+        {u"V 1.5e3 m/s", 1500},
+        {u"t=1E-3 s", 0.001},
+        {u"v 2e+2x", 200},
+        {u"V=805 nr 3", 805},
+        {u"81\u00072.5", 812.5},
+        {u"812.4 m/s", 812.4},
+        {u"x.5", 0.5},
+        {u"-3", -3},
+        {u"1.234.567", std::nullopt},
+        {u"812,5,0", std::nullopt},
+        {u"5-3", std::nullopt},
+        {u"3--4", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"nr 7", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(ReadShotValue(text), c.expected) << text.toStdString();
+    }
+}
+
+TEST(LocaleSeparator, ParsersAcceptTheLocaleOwnSeparator) {
+    const DecimalSeparatorGuard arabic(u'\u066B');
+    double value = 0;
+    ASSERT_TRUE(ParseNumber(QStringLiteral("812\u066B25"), value));
+    EXPECT_DOUBLE_EQ(value, 812.25);
+    ASSERT_TRUE(ParseNumberLenient(QStringLiteral("V 812\u066B25 m/s"), value));
+    EXPECT_DOUBLE_EQ(value, 812.25);
+    EXPECT_EQ(ExtractLastNumber(QStringLiteral("v=812\u066B25")), QStringLiteral("812\u066B25"));
+    EXPECT_EQ(ReadShotValue(QStringLiteral("812\u066B25")), 812.25);
+    EXPECT_EQ(ReadShotValue(QStringLiteral("812,25")), 812.25);
+}
+
+TEST(LocaleSeparator, ShotFilesUseCommaOrPointOnly) {
+    const struct {
+        char16_t locale;
+        char16_t file;
+    } cases[] = {{u'.', u'.'}, {u',', u','}, {u'\u066B', u'.'}, {u'\u060C', u'.'}};
+    for (const auto& c : cases) {
+        const DecimalSeparatorGuard guard{QChar(c.locale)};
+        EXPECT_EQ(ShotFileDecimalSeparator(), QChar(c.file)) << int(c.locale);
+    }
+}
+
 TEST(StripControlChars, KeepsTabAndEverythingFromBlankUp) {
     const struct {
         const char16_t* text;

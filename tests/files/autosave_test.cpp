@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +214,81 @@ TEST_F(AutosaveTest, FailedWriteKeepsTheTextsAndTheIndex) {
     EXPECT_EQ(Feed(ini, 3, 3), QStringList({"AUTO SAVE: Velora_001.csv"}));
     EXPECT_EQ(queue.pending, QStringList({"300"}));
     EXPECT_TRUE(ReadFileBytes(App("AUTOSAVE/Velora_001.csv")).contains("\r\n2\t200\t"));
+}
+
+TEST_F(AutosaveTest, IndexThatIsNotANumberStartsAgainAndNeverRepeatsAName) {
+    IniFile ini = WriteIni("[AUTOSAVE]\r\nAUT=1\r\nFolder=./AUTOSAVE\r\nFileName=Velora_$\r\nINDEX=A1\r\n");
+    EXPECT_EQ(Feed(ini, 1, 3, true), QStringList({"AUTO SAVE: Velora_001.txt (INDEX repaired)",
+                                                  "AUTO SAVE: Velora_002.txt", "AUTO SAVE: Velora_003.txt"}));
+    for (int shot = 1; shot <= 3; ++shot)
+        EXPECT_EQ(ReadFileBytes(App(QString("AUTOSAVE/Velora_00%1.txt").arg(shot))),
+                  "\xEF\xBB\xBF" + QByteArray::number(shot * 100) + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(App("AUTOSAVE/Velora_A1.txt")));
+    EXPECT_EQ(ini.readString("AUTOSAVE", "INDEX", ""), "004");
+}
+
+TEST_F(AutosaveTest, ExistingFilesArePassedOver) {
+    IniFile ini = WriteIni("[AUTOSAVE]\r\nAUT=1\r\nFolder=./AUTOSAVE\r\nFileName=Velora_$\r\nINDEX=9\r\n");
+    QDir().mkpath(App("AUTOSAVE"));
+    WriteFileBytes(App("AUTOSAVE/Velora_9.txt"), "earlier run");
+    WriteFileBytes(App("AUTOSAVE/Velora_10.txt"), "earlier run");
+    EXPECT_EQ(Feed(ini, 1, 2, true),
+              QStringList({"AUTO SAVE: Velora_11.txt (next free name)", "AUTO SAVE: Velora_12.txt"}));
+    EXPECT_EQ(ReadFileBytes(App("AUTOSAVE/Velora_9.txt")), "earlier run");
+    EXPECT_EQ(ReadFileBytes(App("AUTOSAVE/Velora_10.txt")), "earlier run");
+    EXPECT_EQ(ini.readString("AUTOSAVE", "INDEX", ""), "13");
+}
+
+// The folder of the settings file read-only for this thread; root writes there anyway, so under root the
+// thread takes an ordinary user's file identity until the guard ends.
+class ReadOnlySettingsFolder {
+public:
+    ReadOnlySettingsFolder(const QString& root, const QString& settingsFolder, const QString& writable)
+        : settingsFolder(settingsFolder) {
+        chmod(QFile::encodeName(root).constData(), 0755);
+        chmod(QFile::encodeName(writable).constData(), 0777);
+        chmod(QFile::encodeName(settingsFolder + "/velora.ini").constData(), 0644);
+        chmod(QFile::encodeName(settingsFolder).constData(), 0555);
+        if (geteuid() == 0) {
+            setfsgid(65534);
+            setfsuid(65534);
+        }
+    }
+    ~ReadOnlySettingsFolder() {
+        if (geteuid() == 0) {
+            setfsuid(0);
+            setfsgid(0);
+        }
+        chmod(QFile::encodeName(settingsFolder).constData(), 0755);
+    }
+    ReadOnlySettingsFolder(const ReadOnlySettingsFolder&) = delete;
+    ReadOnlySettingsFolder& operator=(const ReadOnlySettingsFolder&) = delete;
+
+private:
+    QString settingsFolder;
+};
+
+TEST_F(AutosaveTest, ReadOnlySettingsNeverReplaceAnEarlierFile) {
+    const QString out = temp.filePath("out");
+    QDir().mkpath(out);
+    IniFile ini =
+        WriteIni("[AUTOSAVE]\r\nAUT=2\r\nFolder=" + out.toUtf8() + "\r\nFileName=Velora_$\r\nINDEX=001\r\n");
+    QStringList statuses;
+    {
+        const ReadOnlySettingsFolder readOnly(temp.path(), App(""), out);
+        statuses = Feed(ini, 1, 6, true);
+    }
+    const QString notSaved = " (INDEX not saved)";
+    EXPECT_EQ(statuses, QStringList({"", "AUTO SAVE: Velora_001.txt" + notSaved, "",
+                                     "AUTO SAVE: Velora_002.txt" + notSaved, "",
+                                     "AUTO SAVE: Velora_003.txt" + notSaved}));
+    EXPECT_EQ(ReadFileBytes(out + "/Velora_001.txt"), "\xEF\xBB\xBF"
+                                                      "100\r\n200\r\n");
+    EXPECT_EQ(ReadFileBytes(out + "/Velora_002.txt"), "\xEF\xBB\xBF"
+                                                      "300\r\n400\r\n");
+    EXPECT_EQ(ReadFileBytes(out + "/Velora_003.txt"), "\xEF\xBB\xBF"
+                                                      "500\r\n600\r\n");
+    EXPECT_EQ(ini.readString("AUTOSAVE", "INDEX", ""), "001");
 }
 
 TEST(AutosaveTexts, Status) {

@@ -185,6 +185,18 @@ TEST(ShotFileCsv, CommaLocaleInCsvPointInTxt) {
     EXPECT_EQ(RangeTxtLines({0}, series), QStringList({"812.5"}));
 }
 
+TEST(ShotFileCsv, ArabicSeparatorLocaleWritesPoints) {
+    const DecimalSeparatorGuard arabic(u'\u066B');
+    CsvStatistics readout = Readout();
+    readout.vavg = QStringLiteral("812\u066B5");
+    const QStringList csv =
+        SaveCsvLines(MemoCsvShots({"812.5", "799.25"}), {MetricView("10"), readout, {}, 0});
+    EXPECT_TRUE(csv[3].startsWith("1\t812.5\t3300.78\t812.5\t")) << csv[3].toStdString();
+    EXPECT_EQ(csv[4], "2\t799.25\t3194.00" + QString(9, '\t'));
+    for (const QString& line : csv)
+        EXPECT_FALSE(line.contains(u'\u066B')) << line.toStdString();
+}
+
 TEST(ShotFileCsv, StoredEnergiesInConversionMode) {
     const std::vector<double> stored{100.0, 200.0};
     SaveCsvInput input{MetricView("5"), Readout(), stored, 10.0};

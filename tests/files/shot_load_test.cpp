@@ -1,10 +1,15 @@
 #include "files/shot_load.h"
 
 #include "files/shot_file.h"
+#include "files/shot_filter.h"
+#include "support/decimal_separator_guard.h"
 #include "support/file_bytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,7 +130,8 @@ TEST(ShotLoadFile, ReadsAFileWithNulBytesAndCrLineEnds) {
     ASSERT_EQ(nulLines.lines.size(), 3);
     EXPECT_EQ(ExtractVelocityTexts(nulLines.lines, false),
               QStringList({"812.5", QString("1") + QChar(0) + "2"}));
-    EXPECT_EQ(ReadMemoValues(nulLines.lines), QList<double>({812.5, 2}));
+    // The NUL goes as every control character does, as the series rebuild has always read such a text.
+    EXPECT_EQ(ReadMemoValues(nulLines.lines), QList<double>({812.5, 12}));
 }
 
 TEST(ShotLoadFile, ErrorsNameTheFile) {
@@ -142,6 +148,80 @@ TEST(ShotLoadFile, ErrorsNameTheFile) {
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.contains(missingPath)) << missing.error.toStdString();
     EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
+}
+
+TEST(ShotLoadFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir temp;
+    const QString fifo = temp.filePath("pipe.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = temp.filePath("zero.csv");
+    ASSERT_TRUE(QFile::link("/dev/zero", link));
+    for (const QString& path : {fifo, link, QStringLiteral("/dev/null"), temp.path()}) {
+        const ShotFileLines file = ReadShotFileLines(path);
+        EXPECT_FALSE(file.ok) << path.toStdString();
+        EXPECT_TRUE(file.error.contains(path) && file.error.contains("not a regular file"))
+            << file.error.toStdString();
+    }
+}
+
+TEST(ShotLoadFile, FilesOverTheLimitAreRefused) {
+    QTemporaryDir temp;
+    const QString path = temp.filePath("huge.csv");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kMaxShotFileBytes + 1)); // sparse: no disk space used
+    huge.close();
+    const ShotFileLines file = ReadShotFileLines(path);
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.lines.isEmpty());
+    EXPECT_TRUE(file.error.contains(path) && file.error.contains("64 MB")) << file.error.toStdString();
+}
+
+QByteArray ManyRows(int rows) {
+    QByteArray bytes = "Nr\tV\r\n\r\n\r\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += QByteArray::number(i) + "\t812.5\t40.00\r\n";
+    return bytes;
+}
+
+TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
+    QTemporaryDir temp;
+    const QString path = WriteTemp(temp, "many.csv", ManyRows(300000));
+    QList<double> seen;
+    const LoadedShotFile loaded = LoadShotFile(path, true, [&seen](double done) {
+        seen.append(done);
+        return true;
+    });
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.velocities.texts.size(), 300000);
+    EXPECT_EQ(loaded.velocities.skipped, 0);
+    ASSERT_GT(seen.size(), 4);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_LE(seen.back(), 1.0);
+    EXPECT_GT(seen.back(), 0.5); // the extraction reported too
+
+    for (const double stopAt : {0.0, 0.3, 0.6, 0.9}) {
+        const LoadedShotFile cancelled =
+            LoadShotFile(path, true, [stopAt](double done) { return done < stopAt; });
+        EXPECT_FALSE(cancelled.ok) << stopAt;
+        EXPECT_TRUE(cancelled.cancelled) << stopAt;
+        EXPECT_TRUE(cancelled.error.isEmpty()) << stopAt;
+        EXPECT_TRUE(cancelled.velocities.texts.isEmpty()) << stopAt;
+    }
+}
+
+TEST(ShotLoadFile, LoadShotFilePassesErrorsOn) {
+    QTemporaryDir temp;
+    const LoadedShotFile missing = LoadShotFile(temp.filePath("none.csv"), true);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.cancelled);
+    EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
+    const LoadedShotFile txt =
+        LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"), false);
+    ASSERT_TRUE(txt.ok);
+    EXPECT_EQ(txt.velocities.texts, QStringList({"812.5", "8.125e2"}));
+    EXPECT_EQ(txt.velocities.skipped, 1);
 }
 
 TEST(ShotLoadFile, ReadShotFileValuesChoosesRulesByExtension) {
@@ -177,8 +257,54 @@ TEST(ShotLoadValues, NumericTextsAreTrimmed) {
     EXPECT_EQ(NumericTexts({" 100 ", "\t", "x", "200\x01"}), QStringList({"100", "200"}));
 }
 
+TEST(ShotLoadExtract, QuotedFieldsAndExponentsReadAsTheirNumbers) {
+    const QStringList lines{"Nr,V,E",
+                            "",
+                            "",
+                            "1,\"812,5\",40",
+                            "\"2\";\"799,5\";\"x\"",
+                            "3,8.125e2,1",
+                            "4,1e3",
+                            "5,\"\"\"Nr\"\"\",1", // escaped quotes inside the field: not a number
+                            "6,\"805",            // quote left open
+                            "7,812,5,40", // more columns than the header: a decimal comma cut the number
+                            "8\t\"806,5\"\t1",
+                            "9,1.234.567,1"};
+    const VelocityTexts result = ExtractVelocityColumn(lines, true);
+    EXPECT_EQ(result.texts, QStringList({"812,5", "799,5", "8.125e2", "1e3", "806,5"}));
+    EXPECT_EQ(result.skipped, 4);
+    EXPECT_EQ(SeriesValuesFromTexts(result.texts), QList<double>({812.5, 799.5, 812.5, 1000, 806.5}));
+}
+
+TEST(ShotLoadExtract, TxtCountsLinesWithoutANumber) {
+    const VelocityTexts result =
+        ExtractVelocityColumn({"Velocity", "812.4 m/s", "", "8.125e2", "1.234.567", "  "}, false);
+    EXPECT_EQ(result.texts, QStringList({"812.4 m/s", "8.125e2"}));
+    EXPECT_EQ(result.skipped, 2);
+}
+
+TEST(ShotLoadExtract, ArabicLocaleFilesRoundTrip) {
+    const DecimalSeparatorGuard arabic(u'\u066B');
+    const QStringList saved = SaveCsvLines(MemoCsvShots({"812.25", "799.5"}), {});
+    EXPECT_EQ(SeriesValuesFromTexts(ExtractVelocityTexts(saved, true)), QList<double>({812.25, 799.5}));
+    const QStringList written{"Nr\tV", "", "", QStringLiteral("1\t812\u066B25\t40")};
+    EXPECT_EQ(SeriesValuesFromTexts(ExtractVelocityTexts(written, true)), QList<double>({812.25}));
+}
+
+TEST(ShotLoadValues, FilterAndSeriesReadTheSameNumber) {
+    const QStringList texts{"8.125e2",     "1e3",       QString("81") + QChar(1) + "2",
+                            "V 1.5e3 m/s", "1.234.567", "805"};
+    EXPECT_EQ(SeriesValuesFromTexts(texts), QList<double>({812.5, 1000, 812, 1500, 805}));
+    ShotFilter filter;
+    filter.enabled = filter.anyRule = true;
+    filter.velocity = ParseFilterRule("V(800~900)", false);
+    EXPECT_EQ(FilterTexts(texts, filter, 1), QStringList({"8.125e2", texts[2], "805"}));
+}
+
 TEST(ShotLoadTexts, StatusAndProposedName) {
     EXPECT_EQ(LoadStatusText(false, 3, 8), "LOAD: 3 added, total 8 points");
+    EXPECT_EQ(LoadStatusText(false, 10, 10, 2), "LOAD: 10 added, total 10 points, 2 rows skipped");
+    EXPECT_EQ(LoadStatusText(true, 1, 4, 1), "LOAD/FILTER: 1 added, total 4 points, 1 row skipped");
     EXPECT_EQ(LoadStatusText(true, 10005, 10005), "LOAD/FILTER: 10005 added, total 10005 points");
     EXPECT_EQ(LoadProposedFileName(true), "Velora.txt");
     EXPECT_EQ(LoadProposedFileName(false), "Velora.csv");

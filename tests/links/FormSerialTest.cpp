@@ -89,8 +89,9 @@ TEST(SerialLink, OpenFailuresAreShownOnlyWhenThePersonPressedOpen) {
         s.pty->vanish();
         EXPECT_FALSE(form.OpenSerialPort(interactive));
 
-        const QStringList expected = {QStringLiteral("CreateFile error: %1").arg(EWOULDBLOCK),
-                                      QStringLiteral("CreateFile error: 2")};
+        const QStringList expected = {
+            QStringLiteral("CreateFile error: %1 (the port is in use by another program)").arg(EWOULDBLOCK),
+            QStringLiteral("CreateFile error: 2 (the port does not exist: is the meter plugged in?)")};
         EXPECT_EQ(s.fixture.prompts().messages, interactive ? expected : QStringList()) << interactive;
         EXPECT_FALSE(form.serialLink.isOpen());
         EXPECT_FALSE(form.serialLink.readerActive());

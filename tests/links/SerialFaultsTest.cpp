@@ -90,7 +90,9 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         if (!backBeforeClose) {
             // Pressed while the device is still gone: the error, and the link stays closed.
             form.Button1Click();
-            EXPECT_EQ(meter.window().prompts().messages, QStringList({"CreateFile error: 2"}));
+            EXPECT_EQ(
+                meter.window().prompts().messages,
+                QStringList({"CreateFile error: 2 (the port does not exist: is the meter plugged in?)"}));
             EXPECT_FALSE(form.serialLink.isOpen());
             EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
             meter.plugIn();

@@ -52,6 +52,11 @@ TEST(BleLinkLogic, ParseDeviceTargetSplitsNameAndAddress) {
         {"KVEX   00:11:aa:bb:cc:dd", "KVEX", "0011AABBCCDD"},
         {"kvex", "kvex", ""},
         {"", "", ""},
+        {"KVEX 2 C0FFEE000009", "KVEX 2", "C0FFEE000009"}, // a name with a blank
+        {"KVEX 2", "KVEX 2", ""},
+        {"My  Meter 3   c0:ff:ee:00:00:09", "My  Meter 3", "C0FFEE000009"},
+        {"Meter DEADBEEFCAFE C0FFEE000009", "Meter DEADBEEFCAFE", "C0FFEE000009"},
+        {"KVEX 0011AABB", "KVEX 0011AABB", ""}, // too short for an address: part of the name
     };
     for (const Case& c : cases) {
         const BleTarget target = ParseDeviceTarget(c.text);
@@ -80,6 +85,23 @@ TEST(BleLinkLogic, DeviceMatchesNameIgnoringCaseAndAddressInAnyNotation) {
     for (const Case& c : cases)
         EXPECT_EQ(DeviceMatches(ParseDeviceTarget(c.target), c.device), c.matches)
             << c.target.toStdString() << " / " << c.device.name.toStdString();
+}
+
+TEST(BleLinkLogic, NamesWithBlanksRoundTripThroughTheStoredValue) {
+    const BleDevice devices[] = {{"c0:ff:ee:00:00:09", "KVEX 2"},
+                                 {"c0:ff:ee:00:00:0a", "A B C"},
+                                 {"c0:ff:ee:00:00:0b", "KVEX"},
+                                 {"c0:ff:ee:00:00:0c", ""}};
+    for (const BleDevice& device : devices) {
+        const BleTarget stored = ParseDeviceTarget(TargetFromLastDevice(LastDeviceValue(device)));
+        EXPECT_EQ(stored.name, device.name) << device.name.toStdString();
+        EXPECT_EQ(stored.address, HexDigitsUpper(device.address)) << device.name.toStdString();
+        EXPECT_TRUE(DeviceMatches(stored, device)) << device.name.toStdString();
+        if (!device.name.isEmpty()) {
+            EXPECT_TRUE(DeviceMatches(ParseDeviceTarget(device.name), device)) << device.name.toStdString();
+        }
+    }
+    EXPECT_FALSE(DeviceMatches(ParseDeviceTarget("KVEX 2"), {"c0:ff:ee:00:00:0b", "KVEX"}));
 }
 
 TEST(BleLinkLogic, ScanLinesAndKeys) {

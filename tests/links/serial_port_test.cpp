@@ -145,10 +145,12 @@ TEST(SerialPortOpen, AppliesTheMeterLineSettings) {
 TEST(SerialPortOpen, FailuresNameTheStepAndTheSystemCode) {
     QTemporaryDir dir;
     SerialPort port;
-    EXPECT_EQ(port.open(dir.filePath(QStringLiteral("ttyUSB0"))), QStringLiteral("CreateFile error: 2"));
+    EXPECT_EQ(port.open(dir.filePath(QStringLiteral("ttyUSB0"))),
+              QStringLiteral("CreateFile error: 2 (the port does not exist: is the meter plugged in?)"));
     EXPECT_FALSE(port.isOpen());
     // A character device that is no terminal has no line state to read.
-    EXPECT_EQ(port.open(QStringLiteral("/dev/null")), QStringLiteral("GetCommState error: %1").arg(ENOTTY));
+    EXPECT_EQ(port.open(QStringLiteral("/dev/null")),
+              QStringLiteral("GetCommState error: %1 (not a serial port)").arg(ENOTTY));
     EXPECT_FALSE(port.isOpen());
 }
 
@@ -158,13 +160,127 @@ TEST(SerialPortOpen, IsExclusiveUntilClosed) {
     SerialPort second;
     const QString refused = second.open(first.pty.device());
     // Refused by the terminal's exclusive mode (EBUSY), or, for root, which passes that, by the lock.
-    EXPECT_TRUE(refused == QStringLiteral("CreateFile error: %1").arg(EBUSY) ||
-                refused == QStringLiteral("CreateFile error: %1").arg(EWOULDBLOCK))
+    const QString inUse = QStringLiteral(" (the port is in use by another program)");
+    EXPECT_TRUE(refused == QStringLiteral("CreateFile error: %1").arg(EBUSY) + inUse ||
+                refused == QStringLiteral("CreateFile error: %1").arg(EWOULDBLOCK) + inUse)
         << refused.toStdString();
     EXPECT_FALSE(second.isOpen());
 
     first.port.close();
     EXPECT_EQ(second.open(first.pty.device()), QString());
+}
+
+TEST(SerialPortOpen, ErrorReasonsForTheCommonCodes) {
+    const QString permission = "permission denied: add your user to the dialout group, then log in again";
+    const QString busy = "the port is in use by another program";
+    const QString missing = "the port does not exist: is the meter plugged in?";
+    const struct {
+        int code;
+        QString reason;
+    } cases[] = {{EACCES, permission},
+                 {EPERM, permission},
+                 {EBUSY, busy},
+                 {EWOULDBLOCK, busy},
+                 {ENOENT, missing},
+                 {ENODEV, missing},
+                 {ENXIO, missing},
+                 {ENOTTY, "not a serial port"},
+                 {EIO, ""},
+                 {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SerialErrorReason(c.code), c.reason) << c.code;
+}
+
+// Another program holding a terminal with its exclusive mode alone, no lock, as long as the object lives.
+class ExclusiveHolder {
+public:
+    explicit ExclusiveHolder(const QString& path) {
+        const QByteArray native = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char held = fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = 0;
+        holding = pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    ~ExclusiveHolder() {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ExclusiveHolder(const ExclusiveHolder&) = delete;
+    ExclusiveHolder& operator=(const ExclusiveHolder&) = delete;
+
+    bool holds() const { return holding; }
+
+private:
+    pid_t pid = -1;
+    bool holding = false;
+};
+
+// Whether the terminal is in exclusive mode now; opening it as root does not change that.
+bool IsExclusive(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int exclusive = 0;
+    const bool known = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return !known || exclusive != 0; // a refused open means exclusive for anyone but root
+}
+
+TEST(SerialPortList, AnExclusiveTerminalIsBusyAndStaysExclusive) {
+    QTemporaryDir dir;
+    SocatPty pty(dir.path(), QStringLiteral("ttyUSB0"));
+    ASSERT_TRUE(pty.ready());
+    ExclusiveHolder holder(pty.device());
+    ASSERT_TRUE(holder.holds());
+    EXPECT_EQ(ListSerialPorts(dir.path()), QStringList({"ttyUSB0"}));
+    EXPECT_TRUE(IsExclusive(pty.device()));
+    SerialPort port;
+    EXPECT_TRUE(port.open(pty.device()).endsWith("(the port is in use by another program)"));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(IsExclusive(pty.device()));
+}
+
+TEST(SerialPortList, APortTheUserMayNotOpenIsListedAndOpenSaysWhy) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a terminal that an ordinary user may not open";
+    QTemporaryDir dir;
+    SocatPty pty(dir.path(), QStringLiteral("ttyACM0"));
+    ASSERT_TRUE(pty.ready());
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(pty.device()).constData(), 0600),
+              0); // the link's target, owned by root
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        SerialPort port;
+        const bool listed = ListSerialPorts(dir.path()) == QStringList({"ttyACM0"});
+        const bool explained =
+            port.open(pty.device()) ==
+            QStringLiteral(
+                "CreateFile error: %1 (permission denied: add your user to the dialout group, then "
+                "log in again)")
+                .arg(EACCES);
+        _exit((listed ? 4 : 0) | (explained ? 8 : 0));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "could not drop root rights";
+    EXPECT_TRUE(WEXITSTATUS(status) & 4) << "not listed";
+    EXPECT_TRUE(WEXITSTATUS(status) & 8) << "no reason given";
 }
 
 TEST(SerialPortOpen, PurgeDiscardsWaitingInput) {
