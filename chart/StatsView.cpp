@@ -162,7 +162,6 @@ QLabel* AddLabel(QGridLayout* grid, int row, int column, Qt::Alignment alignment
 StatsView::StatsView(QWidget* parent) : QWidget(parent) {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Statistics"));
-    setToolTip(QStringLiteral("Ctrl+C copies the figures as a table"));
     pending.setSingleShot(true);
     pending.setInterval(0);
     connect(&pending, &QTimer::timeout, this, [this] { refreshNow(); });
@@ -177,6 +176,7 @@ void StatsView::buildLayout() {
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
+    heading->setToolTip(QStringLiteral("Ctrl+C copies the figures as a table"));
     layout->addWidget(heading);
 
     auto* top = new QHBoxLayout;

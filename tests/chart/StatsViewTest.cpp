@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -167,6 +168,34 @@ TEST_F(StatsViewTest, HistogramBarsAppearWithShots) {
     view.setData(Input(kFive));
     view.refreshNow();
     EXPECT_GT(accentPixels(), 500);
+}
+
+TEST_F(StatsViewTest, WritesPicturesWhenAsked) {
+    const QString folder = qEnvironmentVariable("VELORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VELORA_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    StatsViewInput timed = Input({301.2, 298.7, 305.4, 299.9, 302.3, 300.8, 303.1});
+    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0, 0));
+    for (int i = 0; i < timed.values.size(); ++i)
+        timed.times.append(start.addSecs(i * i * 7 + 3 * i));
+    QList<double> many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(900 + 8 * std::sin(i * 0.7) + 0.01 * i + 5 * std::cos(i * 1.3));
+    const struct {
+        const char* name;
+        StatsViewInput input;
+    } pictures[] = {
+        {"stats-seven-timed.png", timed},
+        {"stats-range-1000.png", Input(many, "A-B range")},
+        {"stats-empty.png", Input({})},
+    };
+    view.show();
+    for (const auto& p : pictures) {
+        view.setData(p.input);
+        settle();
+        EXPECT_TRUE(view.grab().save(folder + "/" + p.name)) << p.name;
+    }
 }
 
 } // namespace
