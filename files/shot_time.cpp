@@ -4,7 +4,12 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
+
+constexpr qsizetype kCsvColumns = 12;
+constexpr qsizetype kCsvFirstDataLine = 3; // the header and two empty lines come first
 
 const QString kLocalFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
@@ -84,4 +89,17 @@ std::optional<QDateTime> CsvRowTime(const QString& line, qsizetype column) {
     if (column >= columns.size())
         return std::nullopt;
     return ParseShotTime(columns[column]);
+}
+
+QStringList WithShotTimeColumn(QStringList csvLines, const QList<QDateTime>& times) {
+    if (csvLines.isEmpty())
+        return csvLines;
+    csvLines[0] += u'\t' + QString::fromUtf16(kShotTimeCaption);
+    for (qsizetype i = kCsvFirstDataLine; i < csvLines.size(); ++i) {
+        QString& row = csvLines[i];
+        const qsizetype columns = row.count(u'\t') + 1;
+        row += QString(std::max<qsizetype>(0, kCsvColumns - columns), u'\t');
+        row += u'\t' + FormatShotTime(times.value(i - kCsvFirstDataLine));
+    }
+    return csvLines;
 }

@@ -4,6 +4,7 @@
 #include "app/ini_file.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,3 +29,9 @@ QStringList SplitCsvColumns(const QString& line);
 qsizetype CsvTimeColumn(const QString& headerLine);
 // The time in `column` of a data line; nothing when the column is -1, missing, empty or not a time.
 std::optional<QDateTime> CsvRowTime(const QString& line, qsizetype column);
+
+// CSV lines as the Save and autosave writers make them (TAB-separated, header first, data from the fourth
+// line) with the "Time" column added: the caption after the header's twelve columns and, in every data row,
+// the time of the shot with the same position in `times` as the 13th column, after padding shorter rows. A
+// shot without a time (or beyond `times`) gets an empty cell.
+QStringList WithShotTimeColumn(QStringList csvLines, const QList<QDateTime>& times);

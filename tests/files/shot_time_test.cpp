@@ -1,5 +1,10 @@
 #include "files/shot_time.h"
 
+#include "files/autosave.h"
+#include "files/shot_file.h"
+#include "files/shot_load.h"
+#include "support/decimal_separator_guard.h"
+
 #include "support/file_bytes.h"
 
 #include <QTemporaryDir>
@@ -137,6 +142,76 @@ TEST(ShotTime, FindsTheTimeColumnAndReadsItsCells) {
                   {QString("2\t301.5\t45.46") + QString(10, '\t') + "soon", 12}};
     for (const auto& c : absent)
         EXPECT_FALSE(CsvRowTime(c.line, c.column)) << c.line.toStdString();
+}
+
+// The lines a reader gets back from the bytes a writer produced.
+QStringList ReadBack(const QStringList& written) {
+    QString text;
+    EXPECT_TRUE(DecodeShotFileText(ShotFileBytes(written), text));
+    return SplitShotFileLines(text);
+}
+
+struct WrittenFiles {
+    QStringList save;
+    QStringList autosave;
+};
+
+WrittenFiles WriteThreeShots() {
+    ShotFileView view;
+    view.weightText = "10";
+    SaveCsvInput input;
+    input.view = view;
+    input.readout = {"300.25", "301.25", "299", "2.25", "1.13", "451.5"};
+    const QStringList memo{"300.5", "301.25", "299"};
+    return {SaveCsvLines(MemoCsvShots(memo), input), AutosaveCsvLines(memo, view)};
+}
+
+TEST(ShotTimeColumn, RoundTripThroughTheWritersAndTheReaders) {
+    DecimalSeparatorGuard point{'.'};
+    const QList<QDateTime> times{Local(2026, 12, 15, 8, 0, 1), QDateTime(), Local(2026, 12, 15, 8, 0, 40)};
+    const WrittenFiles files = WriteThreeShots();
+    for (const QStringList& plain : {files.save, files.autosave}) {
+        const QStringList timed = WithShotTimeColumn(plain, times);
+        const QStringList read = ReadBack(timed);
+        ASSERT_EQ(read.size(), plain.size());
+        EXPECT_EQ(SplitCsvColumns(read[0]).size(), 13);
+        EXPECT_EQ(SplitCsvColumns(read[0]).last(), "Time");
+        for (qsizetype i = 3; i < read.size(); ++i)
+            EXPECT_EQ(SplitCsvColumns(read[i]).size(), 13) << read[i].toStdString();
+        EXPECT_EQ(read[3], plain[3] + "\t2026-12-15T08:00:01"); // row 1 already has twelve columns
+
+        // The time comes back with its shot; the velocity readers see the same values as without the column.
+        EXPECT_EQ(CsvShotTimes(read), (QList<std::optional<QDateTime>>{times[0], std::nullopt, times[2]}));
+        EXPECT_EQ(ExtractVelocityTexts(read, true), ExtractVelocityTexts(ReadBack(plain), true));
+        EXPECT_EQ(ExtractVelocityTexts(read, true), (QStringList{"300.5", "301.25", "299"}));
+    }
+}
+
+TEST(ShotTimeColumn, FilesWithoutTheColumnHaveNoTimes) {
+    const WrittenFiles files = WriteThreeShots();
+    for (const QStringList& plain : {files.save, files.autosave}) {
+        const QStringList read = ReadBack(plain);
+        EXPECT_EQ(CsvTimeColumn(read[0]), -1);
+        EXPECT_EQ(SplitCsvColumns(read[0]).size(), 12);
+        EXPECT_EQ(CsvShotTimes(read), (QList<std::optional<QDateTime>>(3, std::nullopt)));
+    }
+    EXPECT_TRUE(CsvShotTimes({}).isEmpty());
+}
+
+TEST(ShotTimeColumn, TimesPairWithTheShotsTheReaderKeeps) {
+    // Lines without a velocity are skipped by the velocity reader, and so by the time reader.
+    const QStringList lines{"Nr\tV\tE\tTime",
+                            "",
+                            "",
+                            "1\t300\t45\t2026-12-15T08:00:01",
+                            "",
+                            "x\tnone\t\t2026-12-15T08:00:02",
+                            "3\t302\t46\tlater",
+                            "4\t303\t47\t2026-12-15T08:00:04"};
+    ASSERT_EQ(ExtractVelocityTexts(lines, true), (QStringList{"300", "302", "303"}));
+    EXPECT_EQ(CsvShotTimes(lines),
+              (QList<std::optional<QDateTime>>{Local(2026, 12, 15, 8, 0, 1), std::nullopt,
+                                               Local(2026, 12, 15, 8, 0, 4)}));
 }
 
 } // namespace
