@@ -152,7 +152,6 @@ QColor CurveColor() {
 QLabel* AddLabel(QGridLayout* grid, int row, int column, Qt::Alignment alignment) {
     auto* label = new QLabel;
     label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(label, row, column);
     return label;
 }
