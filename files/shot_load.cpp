@@ -1,6 +1,7 @@
 #include "files/shot_load.h"
 
 #include "core/number_format.h"
+#include "files/shot_time.h"
 #include "files/text_trim.h"
 
 #include <QFile>
@@ -318,6 +319,19 @@ VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules) {
 
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules) {
     return ExtractVelocityColumn(lines, csvRules).texts;
+}
+
+QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines) {
+    const qsizetype column = lines.isEmpty() ? -1 : CsvTimeColumn(lines.first());
+    QList<std::optional<QDateTime>> times;
+    // The same lines as CsvVelocityTexts takes, so that the two lists pair up.
+    for (qsizetype i = kCsvFirstDataLine; i < lines.size(); ++i) {
+        const QString line = TrimText(lines[i]);
+        const auto velocity = line.isEmpty() ? std::nullopt : SecondColumn(line);
+        if (velocity && HoldsNumber(*velocity))
+            times.append(CsvRowTime(line, column));
+    }
+    return times;
 }
 
 QStringList ReadShotFileValues(const QString& path) {

@@ -4,10 +4,12 @@
 #include "core/shot_limits.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // UTF-8 with or without a byte order mark; false (text untouched) when the bytes are not valid UTF-8.
 bool DecodeShotFileText(const QByteArray& bytes, QString& text);
@@ -53,6 +55,10 @@ LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFilePr
 // The texts of ExtractVelocityColumn alone. TXT rules: every trimmed line that holds a number. CSV rules:
 // from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
 QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules);
+
+// The shot times of a CSV file, one per text of ExtractVelocityTexts(lines, true), from the "Time" column the
+// header names; nothing for a shot without a valid time, all nothing for a file without the column.
+QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines);
 
 // The velocity texts of a file for the CMP tool: CSV rules unless the extension is ".txt" (any case); empty
 // when the path is empty, the file is missing or cannot be read.

@@ -1,0 +1,347 @@
+// The statistics window: the figures with their confidence intervals, velocity over time and the histogram.
+#include "chart/StatsView.h"
+
+#include "chart/chart_axis.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int kLeftMargin = 56;
+constexpr int kRightMargin = 12;
+constexpr int kTopMargin = 22;
+constexpr int kBottomMargin = 22;
+constexpr int kTickLength = 4;
+constexpr int kLabelGap = 12;
+constexpr int kCurveSamples = 160;
+// Above this many points the markers would only blacken the line.
+constexpr qsizetype kMostMarkers = 300;
+
+// A blank area that paints itself through the view and counts its paint events.
+class PaintArea : public QWidget {
+public:
+    using Painter = std::function<void(QPainter&, const QRect&)>;
+    PaintArea(Painter paint, int& paints, QWidget* parent)
+        : QWidget(parent), paint(std::move(paint)), paints(paints) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumSize(240, 150);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, rect());
+    }
+
+private:
+    Painter paint;
+    int& paints;
+};
+
+struct Range {
+    double lo = 0;
+    double hi = 0;
+};
+
+// Some air around the data; a single value gets a range of its own.
+Range Padded(Range r) {
+    if (!(r.hi > r.lo))
+        return {r.lo - 1, r.hi + 1};
+    const double air = (r.hi - r.lo) * 0.05;
+    return {r.lo - air, r.hi + air};
+}
+
+Range Span(const QList<double>& values) {
+    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+    return {*lo, *hi};
+}
+
+Range Joined(Range a, Range b) {
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+struct Plot {
+    QRect frame;
+    AxisMapping x;
+    AxisMapping y;
+
+    QPointF at(double vx, double vy) const { return {x.toPixelF(vx), y.toPixelF(vy)}; }
+};
+
+Plot MakePlot(const QRect& area, Range x, Range y) {
+    Plot plot;
+    plot.frame = area.adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
+    plot.x = {x.lo, x.hi, plot.frame.left(), plot.frame.right()};
+    plot.y = {y.lo, y.hi, plot.frame.bottom(), plot.frame.top()};
+    return plot;
+}
+
+using LabelText = std::function<QString(double)>;
+
+double TickStep(const AxisMapping& mapping, double increment, const QFontMetrics& metrics,
+                const LabelText& label, bool horizontal) {
+    const auto extent = [&](double v) {
+        return horizontal ? double(metrics.horizontalAdvance(label(v))) : double(metrics.height());
+    };
+    return ChooseTickStep(mapping, increment, extent, kLabelGap);
+}
+
+void DrawAxes(QPainter& painter, const Plot& plot, const LabelText& xLabel, double xIncrement,
+              const LabelText& yLabel, double yIncrement) {
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    painter.setPen(QPen(text, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.frame);
+
+    const double xStep = TickStep(plot.x, xIncrement, metrics, xLabel, true);
+    for (double v : AxisTickValues(plot.x.minimum, plot.x.maximum, xStep)) {
+        const int px = plot.x.toPixel(v);
+        painter.drawLine(px, plot.frame.bottom(), px, plot.frame.bottom() + kTickLength);
+        const QString label = xLabel(v);
+        const int w = metrics.horizontalAdvance(label);
+        painter.drawText(px - w / 2, plot.frame.bottom() + kTickLength + metrics.ascent() + 1, label);
+    }
+    const double yStep = TickStep(plot.y, yIncrement, metrics, yLabel, false);
+    for (double v : AxisTickValues(plot.y.minimum, plot.y.maximum, yStep)) {
+        const int py = plot.y.toPixel(v);
+        painter.drawLine(plot.frame.left() - kTickLength, py, plot.frame.left(), py);
+        const QString label = yLabel(v);
+        const int w = metrics.horizontalAdvance(label);
+        painter.drawText(plot.frame.left() - kTickLength - 3 - w, py + metrics.ascent() / 2 - 1, label);
+    }
+}
+
+void DrawTitle(QPainter& painter, const QRect& area, const QString& title) {
+    painter.setPen(QApplication::palette().color(QPalette::Text));
+    painter.drawText(area.adjusted(kLeftMargin, 2, -kRightMargin, 0), Qt::AlignLeft | Qt::AlignTop, title);
+}
+
+void DrawEmpty(QPainter& painter, const QRect& area) {
+    painter.setPen(QApplication::palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignCenter, QStringLiteral("No shots"));
+}
+
+QString NumberLabel(double v) {
+    ChartAxis axis;
+    axis.valueFormat = QStringLiteral("0.##");
+    return AxisLabelText(axis, v);
+}
+
+QColor Accent() {
+    return QApplication::palette().color(QPalette::Highlight);
+}
+
+QColor CurveColor() {
+    return QColor(214, 64, 52);
+}
+
+QLabel* AddLabel(QGridLayout* grid, int row, int column, Qt::Alignment alignment) {
+    auto* label = new QLabel;
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    grid->addWidget(label, row, column);
+    return label;
+}
+
+} // namespace
+
+StatsView::StatsView(QWidget* parent) : QWidget(parent) {
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QStringLiteral("Statistics"));
+    pending.setSingleShot(true);
+    pending.setInterval(0);
+    connect(&pending, &QTimer::timeout, this, [this] { refreshNow(); });
+    buildLayout();
+    refreshNow();
+    resize(780, 580);
+}
+
+void StatsView::buildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    heading = new QLabel;
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setToolTip(QStringLiteral("Ctrl+C copies the figures as a table"));
+    layout->addWidget(heading);
+
+    auto* top = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    const QList<SummaryRow> shape = SummaryRows(StatSummary(), QString());
+    for (int row = 0; row < shape.size(); ++row) {
+        AddLabel(grid, row, 0, Qt::AlignLeft)->setText(shape[row].caption);
+        QLabel* value = AddLabel(grid, row, 1, Qt::AlignRight);
+        value->setObjectName(shape[row].caption);
+        valueLabels.append(value);
+    }
+    grid->setRowStretch(shape.size(), 1);
+    // Wide enough for the longest interval, so that the charts keep their place as the figures change.
+    grid->setColumnMinimumWidth(1,
+                                fontMetrics().horizontalAdvance(QStringLiteral("0000.00 .. 0000.00 km/h")));
+    top->addLayout(grid);
+    histogramChart =
+        new PaintArea([this](QPainter& p, const QRect& r) { paintHistogram(p, r); }, chartPaints, this);
+    histogramChart->setObjectName(QStringLiteral("histogram"));
+    top->addWidget(histogramChart, 1);
+    layout->addLayout(top);
+
+    sentence = new QLabel;
+    sentence->setWordWrap(true);
+    layout->addWidget(sentence);
+
+    trendChart = new PaintArea([this](QPainter& p, const QRect& r) { paintTrend(p, r); }, chartPaints, this);
+    trendChart->setObjectName(QStringLiteral("trend"));
+    layout->addWidget(trendChart, 1);
+}
+
+void StatsView::setData(const StatsViewInput& newInput) {
+    input = newInput;
+    pending.start();
+}
+
+void StatsView::refreshNow() {
+    pending.stop();
+    ++refreshes;
+    stats = Summarize(std::span<const double>(input.values.constData(), input.values.size()));
+    rows = SummaryRows(stats, input.unit);
+    trend = MakeStatsTrend(input);
+    histogram = MakeHistogram(std::span<const double>(input.values.constData(), input.values.size()),
+                              HistogramBinCount(stats.count));
+    showFigures();
+    trendChart->update();
+    histogramChart->update();
+}
+
+void StatsView::showFigures() {
+    const QString unit = input.unit.isEmpty() ? QString() : QStringLiteral(", ") + input.unit;
+    heading->setText(input.caption + QStringLiteral(" (") + QString::number(stats.count) +
+                     (stats.count == 1 ? QStringLiteral(" shot") : QStringLiteral(" shots")) + unit +
+                     QStringLiteral(")"));
+    for (qsizetype i = 0; i < rows.size() && i < valueLabels.size(); ++i)
+        valueLabels[i]->setText(rows[i].displayText());
+    const QString words = SdIntervalSentence(stats, input.unit);
+    sentence->setText(words);
+    sentence->setVisible(!words.isEmpty());
+}
+
+const StatSummary& StatsView::summary() {
+    if (pending.isActive())
+        refreshNow();
+    return stats;
+}
+
+QString StatsView::clipboardText() {
+    summary();
+    return SummaryClipboardText(rows, heading->text());
+}
+
+void StatsView::copyToClipboard() {
+    QApplication::clipboard()->setText(clipboardText());
+}
+
+void StatsView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StatsView::paintTrend(QPainter& painter, const QRect& area) const {
+    const QString over = trend.overTime() ? QStringLiteral("time") : QStringLiteral("shot number");
+    DrawTitle(painter, area,
+              QStringLiteral("Velocity [%1] over %2, mean and \u00b11 SD").arg(input.unit, over));
+    if (trend.y.isEmpty())
+        return DrawEmpty(painter, area);
+
+    const double sd = stats.sd.value_or(0);
+    const Range y = Padded(Joined(Span(trend.y), {stats.mean - sd, stats.mean + sd}));
+    const Plot plot = MakePlot(area, Padded(Span(trend.x)), y);
+
+    const QRectF band(QPointF(plot.frame.left(), plot.y.toPixelF(stats.mean + sd)),
+                      QPointF(plot.frame.right(), plot.y.toPixelF(stats.mean - sd)));
+    QColor bandColor = Accent();
+    bandColor.setAlpha(45);
+    painter.fillRect(band, bandColor);
+    painter.setPen(QPen(QApplication::palette().color(QPalette::Text), 1, Qt::DashLine));
+    const double meanY = plot.y.toPixelF(stats.mean);
+    painter.drawLine(QPointF(plot.frame.left(), meanY), QPointF(plot.frame.right(), meanY));
+
+    const QDateTime origin = trend.origin;
+    const LabelText xLabel = trend.overTime() ? LabelText([origin](double v) {
+        return origin.addMSecs(qint64(v * 1000)).toString(QStringLiteral("HH:mm:ss"));
+    })
+                                              : LabelText(NumberLabel);
+    DrawAxes(painter, plot, xLabel, 1, NumberLabel, 0);
+
+    QPolygonF line;
+    line.reserve(trend.y.size());
+    for (qsizetype i = 0; i < trend.y.size(); ++i)
+        line.append(plot.at(trend.x[i], trend.y[i]));
+    painter.setClipRect(plot.frame);
+    painter.setPen(QPen(Accent(), 1.5));
+    // Stroked one segment at a time: a single antialiased path of a jagged string costs far more to fill.
+    QList<QLineF> segments;
+    segments.reserve(line.size());
+    for (qsizetype i = 1; i < line.size(); ++i)
+        segments.append(QLineF(line[i - 1], line[i]));
+    painter.drawLines(segments);
+    if (line.size() > kMostMarkers)
+        return;
+    painter.setBrush(Accent());
+    for (const QPointF& p : line)
+        painter.drawEllipse(p, 2.5, 2.5);
+}
+
+void StatsView::paintHistogram(QPainter& painter, const QRect& area) const {
+    DrawTitle(painter, area, QStringLiteral("Shots per band, normal curve of the same mean and SD"));
+    if (histogram.counts.isEmpty())
+        return DrawEmpty(painter, area);
+
+    const int bins = static_cast<int>(histogram.counts.size());
+    Range x{histogram.start, histogram.edge(bins)};
+    const double sd = stats.sd.value_or(0);
+    const double perDensity = stats.count * histogram.width; // density to shots per bin
+    double top = *std::max_element(histogram.counts.begin(), histogram.counts.end());
+    if (sd > 0) {
+        x = Joined(x, {stats.mean - 3 * sd, stats.mean + 3 * sd});
+        top = std::max(top, perDensity * NormalDensity(stats.mean, stats.mean, sd));
+    }
+    const Plot plot = MakePlot(area, x, {0, top * 1.1});
+    DrawAxes(painter, plot, NumberLabel, 0, NumberLabel, 1);
+
+    painter.setClipRect(plot.frame);
+    QColor fill = Accent();
+    fill.setAlpha(150);
+    painter.setPen(QPen(QApplication::palette().color(QPalette::Text), 1));
+    painter.setBrush(fill);
+    for (int i = 0; i < bins; ++i)
+        painter.drawRect(
+            QRectF(plot.at(histogram.edge(i), histogram.counts[i]), plot.at(histogram.edge(i + 1), 0)));
+    if (!(sd > 0))
+        return;
+    QPainterPath curve;
+    for (int i = 0; i <= kCurveSamples; ++i) {
+        const double v = x.lo + (x.hi - x.lo) * i / kCurveSamples;
+        const QPointF p = plot.at(v, perDensity * NormalDensity(v, stats.mean, sd));
+        i == 0 ? curve.moveTo(p) : curve.lineTo(p);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(CurveColor(), 2));
+    painter.drawPath(curve);
+}
