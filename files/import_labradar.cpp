@@ -44,19 +44,11 @@ QChar SeparatorOf(const QStringList& lines, qsizetype& firstLine) {
     return u';';
 }
 
-// The cells after the key joined again: a free-text series name may hold the separator itself.
-QString ValueAfterKey(QStringList cells, QChar separator) {
-    cells.removeFirst();
-    while (!cells.isEmpty() && cells.last().isEmpty())
-        cells.removeLast();
-    return cells.join(separator);
-}
-
-void TakeHeaderLine(const QStringList& cells, Header& header) {
+void TakeHeaderLine(const QString& line, const QStringList& cells, Header& header) {
     const QString key = cells.value(0).toLower();
     const QString value = cells.value(1);
     if (key == u"series no" || key == u"series number")
-        header.series = ValueAfterKey(cells, header.separator);
+        header.series = TextAfterFirstCell(line, header.separator);
     else if (key == u"total number of shots" || key == u"shot count")
         header.declaredShots = ParseCount(value);
     else if (key == u"units velocity")
@@ -182,7 +174,7 @@ ImportResult ReadLabRadar(const QByteArray& bytes, const QString&, const ImportO
         }
         if (cells.value(0).startsWith(QStringLiteral("Time (s)"), Qt::CaseInsensitive))
             header.trackFile = true;
-        TakeHeaderLine(cells, header);
+        TakeHeaderLine(text.lines[line], cells, header);
     }
     if (header.trackFile)
         return RefusedImport(kReaderName,

@@ -6,13 +6,6 @@ namespace {
 
 const QString kReaderName = ImportReaderName(ImportReader::MagnetoSpeed);
 
-QString JoinedValue(QStringList cells) {
-    cells.removeFirst();
-    while (!cells.isEmpty() && cells.last().isEmpty())
-        cells.removeLast();
-    return cells.join(u',');
-}
-
 // "Series, 7, Shots:,3" (V3) or "Series,<date>,Shots:,3" (XFR).
 ImportedString StartString(const QStringList& cells) {
     ImportedString string;
@@ -49,8 +42,8 @@ public:
             close();
             string = StartString(cells);
             open = true;
-        } else if (key == u"notes" && open && !JoinedValue(cells).isEmpty()) {
-            string.name = JoinedValue(cells);
+        } else if (key == u"notes" && open && !TextAfterFirstCell(text, u',').isEmpty()) {
+            string.name = TextAfterFirstCell(text, u',');
         } else if (key.startsWith(QStringLiteral("----"))) {
             close();
         } else {

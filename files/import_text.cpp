@@ -149,6 +149,17 @@ QStringList CsvCellsOf(const QString& line, QChar separator) {
     return SplitCsvLine(line, separator).cells;
 }
 
+QString TextAfterFirstCell(const QString& line, QChar separator) {
+    const qsizetype first = SplitCsvLine(line, separator).cells.size() > 1 ? line.indexOf(separator) : -1;
+    if (first < 0)
+        return {};
+    QString text = TrimText(line.mid(first + 1));
+    while (text.endsWith(separator))
+        text = TrimText(text.chopped(1));
+    const CsvCells cells = SplitCsvLine(text, separator);
+    return text.startsWith(u'"') && cells.cells.size() == 1 ? cells.cells[0] : text;
+}
+
 std::optional<double> ParsePointNumber(const QString& text) {
     const QString trimmed = TrimText(text);
     if (trimmed.isEmpty() || trimmed.size() > kMaxNumberText || trimmed.contains(u','))
@@ -195,7 +206,8 @@ QTime ParseTimeOfDay(const QString& text) {
             return {};
         hour = (hour % 12) + (marker.startsWith(u'p') ? 12 : 0);
     }
-    return QTime(hour, match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(hour, match.captured(2).toInt(), match.captured(3).toInt());
+    return time.isValid() ? time : QTime();
 }
 
 QDateTime ParseMonthNameDateTime(const QString& text) {

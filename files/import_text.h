@@ -30,6 +30,10 @@ CsvCells SplitCsvLine(const QString& line, QChar separator);
 // The cells only, for lines whose quoting does not matter.
 QStringList CsvCellsOf(const QString& line, QChar separator);
 
+// The free text after a line's first cell ("Notes,Federal 55gr, cold" -> "Federal 55gr, cold"): a name may
+// hold the separator itself; trailing separators and blanks go, a single quoted cell is unquoted.
+QString TextAfterFirstCell(const QString& line, QChar separator);
+
 // A number with a decimal point only ("2631", "-1.5", "761.86"); no thousands groups, nothing around it.
 std::optional<double> ParsePointNumber(const QString& text);
 // A whole non-negative number ("0004", "12").
