@@ -73,6 +73,10 @@ QString ImportReaderName(ImportReader reader);
 // devices).
 ImportResult ReadWithReader(ImportReader reader, const QByteArray& bytes, const QString& fileName,
                             const ImportOptions& options = {});
+// The LOAD status line after a device file: "LOAD: LabRadar report, 3 added", then what was left out and
+// whether the file ended early.
+QString ImportStatusText(const ImportResult& result, qsizetype added);
+
 // Detection and the chosen reader in one step.
 ImportResult ReadShotStrings(const QByteArray& bytes, const QString& fileName,
                              const ImportOptions& options = {});

@@ -164,6 +164,23 @@ ImportResult ReadWithReader(ImportReader reader, const QByteArray& bytes, const 
                                         "data of an unknown kind); nothing was loaded."));
 }
 
+QString ImportStatusText(const ImportResult& result, qsizetype added) {
+    int missed = 0;
+    int sighters = 0;
+    for (const ImportedString& string : result.strings) {
+        missed += string.missedSkipped;
+        sighters += string.sightersSkipped;
+    }
+    QString text = QStringLiteral("LOAD: %1, %2 added").arg(result.readerName).arg(added);
+    if (missed > 0)
+        text += QStringLiteral(", %1 missed skipped").arg(missed);
+    if (sighters > 0)
+        text += QStringLiteral(", %1 sighters left out").arg(sighters);
+    if (result.truncated)
+        text += QStringLiteral(" - the file ended early");
+    return text;
+}
+
 ImportResult ReadShotStrings(const QByteArray& bytes, const QString& fileName, const ImportOptions& options) {
     if (auto refused = RefuseOversized(bytes, ImportReaderName(ImportReader::Unknown)))
         return *refused;

@@ -17,6 +17,7 @@ const QString kReaderName = ImportReaderName(ImportReader::ShotViewXlsx);
 // ShotView writes nine columns; anything past this is ignored rather than allocated.
 constexpr int kMaxColumns = 64;
 constexpr int kMaxSheets = 1000;
+constexpr qint64 kReadChunk = 64 * 1024;
 
 const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
@@ -34,22 +35,29 @@ public:
     }
     bool isOpen() const { return opened; }
 
-    // The entry's bytes, or nothing when it is missing, damaged or larger than the import cap.
+    // The entry's bytes, or nothing when it is missing, damaged or larger than what is left of the budget.
     std::optional<QByteArray> entry(const QString& path) {
         if (!zip.setCurrentFile(path, QuaZip::csInsensitive))
             return std::nullopt;
         QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(kMaxImportBytes))
+        if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(budget))
             return std::nullopt;
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        // The size in the directory may lie; the read itself is capped as well.
-        const QByteArray data = file.read(kMaxImportBytes + 1);
-        const bool intact = data.size() <= kMaxImportBytes && file.atEnd();
+        // The size in the directory may lie: the read is capped by what it really unpacks, in chunks.
+        QByteArray data;
+        while (data.size() <= budget) {
+            const QByteArray chunk = file.read(kReadChunk);
+            if (chunk.isEmpty())
+                break;
+            data += chunk;
+        }
+        const bool intact = data.size() <= budget && file.atEnd();
         file.close();
         if (!intact || file.getZipError() != UNZ_OK)
             return std::nullopt;
+        budget -= data.size();
         return data;
     }
 
@@ -57,6 +65,9 @@ private:
     QBuffer buffer;
     QuaZip zip;
     bool opened = false;
+    // All entries together may unpack to the import cap once over: a small archive cannot unfold into
+    // gigabytes.
+    qsizetype budget = 2 * kMaxImportBytes;
 };
 
 QString AttributeByLocalName(const QXmlStreamAttributes& attributes, QStringView name) {

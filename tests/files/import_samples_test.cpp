@@ -229,6 +229,21 @@ TEST(ImportDetection, VeloraFilesComeFirstAndOtherTextFallsBack) {
     EXPECT_FALSE(ReadShotStrings(QByteArray("\x01\x02\x03", 3), "data.bin").ok());
 }
 
+TEST(ImportStatus, NamesTheReaderAndWhatWasLeftOut) {
+    ImportResult result;
+    result.readerName = ImportReaderName(ImportReader::LabRadar);
+    EXPECT_EQ(ImportStatusText(result, 3), "LOAD: LabRadar report, 3 added");
+    ImportedString first;
+    first.missedSkipped = 1;
+    ImportedString second;
+    second.missedSkipped = 2;
+    second.sightersSkipped = 1;
+    result.strings = {first, second};
+    result.truncated = true;
+    EXPECT_EQ(ImportStatusText(result, 7),
+              "LOAD: LabRadar report, 7 added, 3 missed skipped, 1 sighters left out - the file ended early");
+}
+
 TEST(ImportLimits, EveryReaderRefusesFilesAboveTheCap) {
     const QByteArray huge(kMaxImportBytes + 1, ' ');
     using Reader = ImportResult (*)(const QByteArray&, const QString&, const ImportOptions&);
