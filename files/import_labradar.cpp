@@ -101,15 +101,6 @@ std::optional<double> GrainsOf(std::optional<double> value, const QString& unit)
     return std::nullopt;
 }
 
-QDate ParseReportDate(const QString& text) {
-    for (const QString& format : {QStringLiteral("MM-dd-yyyy"), QStringLiteral("yyyy-MM-dd")}) {
-        const QDate date = QDate::fromString(TrimText(text), format);
-        if (date.isValid())
-            return date;
-    }
-    return {};
-}
-
 // "0004" and "#014" are the device's series numbers and name the string as its folder does ("SR0004").
 QString SeriesName(const QString& series) {
     QString digits = series;
@@ -143,8 +134,7 @@ ImportResult ReadRows(const ImportLines& text, const Header& header, const Table
         const QTime time = ParseTimeOfDay(cells.value(table.time));
         AddShot(string, *velocity * mpsPerUnit, time);
         if (!string.date.isValid() && table.date >= 0)
-            string.date =
-                QDateTime(ParseReportDate(cells.value(table.date)), time.isValid() ? time : QTime(0, 0));
+            string.date = ParseNumericDateTime(cells.value(table.date) + u' ' + cells.value(table.time));
         if (!string.weightGrains && table.weight >= 0)
             string.weightGrains = GrainsOf(ParsePointNumber(cells.value(table.weight)), header.weightUnit);
     }
