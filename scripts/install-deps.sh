@@ -6,12 +6,15 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libqt6bluetooth6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
-  libjpeg62-turbo-dev libboost-math-dev
+  libjpeg62-turbo-dev libboost-math-dev libquazip1-qt6-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat xvfb xauth xdotool x11-apps imagemagick
   dbus python3-dbusmock python3-gi
   fonts-liberation2 fonts-dejavu-core
 )
+
+# Garmin's FIT SDK for JavaScript, for the FIT cross-check test (skipped when node/npm or the registry are missing).
+bash "$(dirname "$0")/../tests/files/fit_sdk/install.sh" "$(dirname "$0")/../build/fitsdk"
 
 missing=()
 for p in "${PACKAGES[@]}"; do

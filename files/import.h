@@ -1,0 +1,82 @@
+// Other chronographs' files: one reader per device family, all of the same shape, and the detection that
+// picks one.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// One shot string as a device file holds it, velocities already in m/s.
+struct ImportedString {
+    QString name;
+    QDateTime date;              // when the string was shot; invalid when the file does not say
+    QList<double> velocitiesMps; // missed shots (velocity 0) and sighters left out
+    QList<QTime> times;          // one time of day per velocity, or empty; UTC for FIT files, else local
+    std::optional<double> weightGrains;
+    QString notes;
+    int missedSkipped = 0;
+    int sightersSkipped = 0;
+};
+
+struct ImportResult {
+    QString readerName;            // shown in the status line, e.g. "LabRadar report"
+    QList<ImportedString> strings; // oldest first whenever every string carries its date
+    QString error;                 // why the file is not of this kind or cannot be read; empty when read
+    bool truncated = false;        // the file ended early; the complete shots before the cut are kept
+    bool ok() const { return error.isEmpty(); }
+};
+
+struct ImportOptions {
+    bool includeSighters = false;
+};
+
+// Files above this size are refused before any parsing.
+constexpr qsizetype kMaxImportBytes = 64 * 1024 * 1024;
+
+// Every reader takes the whole file and its name (the name only supplies a title where the file has none).
+ImportResult ReadLabRadar(const QByteArray& bytes, const QString& fileName,
+                          const ImportOptions& options = {});
+ImportResult ReadShotViewCsv(const QByteArray& bytes, const QString& fileName,
+                             const ImportOptions& options = {});
+ImportResult ReadShotViewXlsx(const QByteArray& bytes, const QString& fileName,
+                              const ImportOptions& options = {});
+ImportResult ReadGarminFit(const QByteArray& bytes, const QString& fileName,
+                           const ImportOptions& options = {});
+ImportResult ReadMagnetoSpeed(const QByteArray& bytes, const QString& fileName,
+                              const ImportOptions& options = {});
+ImportResult ReadProChrono(const QByteArray& bytes, const QString& fileName,
+                           const ImportOptions& options = {});
+ImportResult ReadShotMarker(const QByteArray& bytes, const QString& fileName,
+                            const ImportOptions& options = {});
+
+enum class ImportReader {
+    VeloraFile, // VELORA's own TXT/CSV: read exactly as LOAD always has
+    LabRadar,
+    ShotViewCsv,
+    ShotViewXlsx,
+    GarminFit,
+    MagnetoSpeed,
+    ProChrono,
+    ShotMarker,
+    PlainText, // text no reader claims: LOAD's own rules apply
+    Unknown,   // binary that no reader claims: refuse
+};
+
+// Looks at the extension, byte order marks, the first lines and magic bytes; VELORA's own files come first.
+ImportReader DetectImportReader(const QByteArray& bytes, const QString& fileName);
+// The reader's name for the status line ("LabRadar report").
+QString ImportReaderName(ImportReader reader);
+// Runs one device reader; VeloraFile, PlainText and Unknown give a result with an error (they are not
+// devices).
+ImportResult ReadWithReader(ImportReader reader, const QByteArray& bytes, const QString& fileName,
+                            const ImportOptions& options = {});
+// The LOAD status line after a device file: "LOAD: LabRadar report, 3 added", then what was left out and
+// whether the file ended early.
+QString ImportStatusText(const ImportResult& result, qsizetype added);
+
+// Detection and the chosen reader in one step.
+ImportResult ReadShotStrings(const QByteArray& bytes, const QString& fileName,
+                             const ImportOptions& options = {});

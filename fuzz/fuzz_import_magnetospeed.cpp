@@ -1,0 +1,6 @@
+// Arbitrary bytes through ReadMagnetoSpeed.
+#include "fuzz_import_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzReader(ReadMagnetoSpeed, data, size, "LOG.CSV");
+}
