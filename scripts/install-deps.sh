@@ -13,9 +13,6 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
 )
 
-# Garmin's FIT SDK for JavaScript, for the FIT cross-check test (skipped when node/npm or the registry are missing).
-bash "$(dirname "$0")/../tests/files/fit_sdk/install.sh" "$(dirname "$0")/../build/fitsdk"
-
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

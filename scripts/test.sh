@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Garmin's FIT SDK for JavaScript, for the FIT cross-check test (skipped when node/npm or the registry are missing).
+bash tests/files/fit_sdk/install.sh build/fitsdk
 export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh
