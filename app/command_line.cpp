@@ -10,7 +10,7 @@
 
 namespace {
 
-// Options that QGuiApplication reads itself; the first group takes a value.
+// Options that Qt's application classes read themselves: these take a value, the flags below do not.
 const QStringList kQtValueOptions = {"platform",
                                      "platformpluginpath",
                                      "platformtheme",
