@@ -82,7 +82,9 @@ QCheckBox* MakeCheck(QWidget* parent, const QRect& rect, const QString& text, bo
 TForm1::TForm1(FormOptions opts)
     : options(std::move(opts)),
       promptsImpl(options.prompts ? options.prompts : std::make_shared<WidgetPrompts>()) {
-    settingsPath = SettingsPathFor(ExecutableDir(options), options.executableBaseName);
+    settingsPath = options.settingsPath.isEmpty()
+                       ? SettingsPathFor(ExecutableDir(options), options.executableBaseName)
+                       : options.settingsPath;
     serialDeviceDir = options.serialDeviceDir;
     bleLink = std::make_unique<BleLink>(options.bleTimings, pendingShotQueue);
     ShotSeries.reserve(kKeptShots);
@@ -327,8 +329,9 @@ void TForm1::ReadStartupSettings() {
     CheckBoxAuto50->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto50"), false));
     CheckBox3->setChecked(ini.readBool(s, QStringLiteral("CheckBoxBTAuto"), false));
     connect(CheckBox4, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox4Click(); }));
-    const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString());
-    const int found = ComboBox1->findText(comPort, Qt::MatchExactly);
+    // Device names differ from the stored name only in case when the file came from another system.
+    const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString()).trimmed();
+    const int found = ComboBox1->findText(comPort, Qt::MatchFixedString);
     if (found >= 0)
         ComboBox1->setCurrentIndex(found);
     else if (ComboBox1->count() > 0)

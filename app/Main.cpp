@@ -1,14 +1,71 @@
-// Program entry: the application, its look and the one window.
+// Program entry: the command line without a display, else the application, its look and the one window.
+#include "app/StartupFiles.h"
 #include "app/Styles.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
-#include "app/settings.h"
+#include "app/command_line.h"
+#include "app/settings_location.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Help, version and the statistics report must work without a display, so only a core application exists
+// while the command line is read.
+CommandLine ReadCommandLine(int& argc, char** argv) {
+    const QCoreApplication core(argc, argv);
+    return ParseCommandLine(QCoreApplication::arguments());
+}
+
+// A termination signal that arrives while the window is being built waits until the window can close the
+// normal way, so that the settings of the close are still written. Threads started meanwhile keep the signals
+// blocked, which leaves them to the window's thread.
+class HeldTerminationSignals {
+public:
+    HeldTerminationSignals() {
+        sigemptyset(&blocked);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    }
+    void release() { pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr); }
+
+private:
+    sigset_t blocked;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const CommandLine command = ReadCommandLine(argc, argv);
+    if (command.action != CommandAction::Window) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return RunWithoutWindow(command, out, err);
+    }
+
+    HeldTerminationSignals held;
     VeloraApplication app(argc, argv);
-    ApplyStyle(SettingsPathFor(QCoreApplication::applicationDirPath(), QStringLiteral("velora")));
-    TForm1 form;
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELORA_APP_ID));
+    const SettingsLocation location =
+        LocateSettings(SystemSettingsSearch(command.settingsPath), FolderWritable);
+    PrepareSettingsFolder(location);
+    ApplyStyle(location.settingsPath);
+
+    auto prompts = std::make_shared<StartupFilePrompts>(std::make_shared<WidgetPrompts>());
+    FormOptions options;
+    options.settingsPath = location.settingsPath;
+    options.filesDir = location.filesDir;
+    options.prompts = prompts;
+    TForm1 form(options);
     CloseOnTerminationSignals(&form);
+    held.release();
     form.show();
+    QTimer::singleShot(0, &form,
+                       [&form, &prompts, &command] { LoadStartupFiles(form, *prompts, command.files); });
     return app.exec();
 }

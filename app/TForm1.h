@@ -62,6 +62,8 @@ public:
 struct FormOptions {
     QString executableDir;                 // empty: the application's folder
     QString executableBaseName = "velora"; // settings file base name
+    QString settingsPath;                  // empty: beside the executable
+    QString filesDir;                      // where "./" folders point; empty: the settings file's folder
     std::shared_ptr<Prompts> prompts;      // empty: real message boxes and dialogs
     QString serialDeviceDir = "/dev";      // where the serial devices live
     BleBackendFactory bleBackendFactory;   // empty: QtBluetooth

@@ -6,8 +6,10 @@
 
 FileLocations TForm1::ShotFileLocations() const {
     FileLocations locations = SystemFileLocations();
-    // Relative folders belong to the program's own folder, the one that holds the settings file.
-    locations.executableDir = QFileInfo(settingsPath).absolutePath();
+    // Relative folders belong to the program's own folder, the one that holds the settings file, unless the
+    // settings live in the user's config folder.
+    locations.executableDir =
+        options.filesDir.isEmpty() ? QFileInfo(settingsPath).absolutePath() : options.filesDir;
     return locations;
 }
 

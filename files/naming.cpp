@@ -156,6 +156,8 @@ QString ResolveFolder(const QString& text, const FileLocations& locations) {
     s.replace(u'\\', u'/');
     if (s.isEmpty() || s == u".")
         return WithTrailingDelimiter(locations.documentsDir);
+    if (s == u"~" || s.startsWith(QStringLiteral("~/")))
+        return WithTrailingDelimiter(QDir::home().filePath(s.mid(2)));
     const QString executableDir = WithTrailingDelimiter(locations.executableDir);
     if (s.startsWith(QStringLiteral("./")))
         return WithTrailingDelimiter(executableDir + s.mid(2));

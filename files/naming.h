@@ -18,8 +18,9 @@ FileLocations SystemFileLocations();
 // Trims; appends "/" unless the text is empty or already ends in "/" or "\".
 QString WithTrailingDelimiter(const QString& text);
 
-// An absolute folder ending in "/": "/x" as is; "./x" in the executable's folder; "." or empty the Documents
-// folder; anything else, a single leading "\" included, relative to the executable's folder ("\" is "/").
+// An absolute folder ending in "/": "/x" as is; "~/x" in the home folder; "./x" in the executable's folder;
+// "." or empty the Documents folder; anything else, a single leading "\" included, relative to the
+// executable's folder ("\" is "/").
 QString ResolveFolder(const QString& text, const FileLocations& locations);
 
 // Replaces the first "%" by the tag, then the first "$" by the index text; with an empty index text the "$"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages VELORA needs to build, run and test; skips apt when all are present.
+# Installs the Debian 12 packages VELORA needs to build, run, test and package; skips apt when all are present.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +11,7 @@ PACKAGES=(
   socat xvfb xauth xdotool x11-apps imagemagick
   dbus python3-dbusmock python3-gi
   fonts-liberation2 fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

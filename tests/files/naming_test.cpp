@@ -324,3 +324,22 @@ TEST_F(NamingTest, InitFileSettingsCreatesTheAutosaveFolderWhenAutosaveIsOn) {
 }
 
 } // namespace
+
+TEST_F(NamingTest, ResolveFolderTildeMeansHomeWhereverTheProgramIs) {
+    const QString home = QDir::homePath() + "/";
+    const struct {
+        const char* text;
+        QString expected;
+    } cases[] = {
+        {"~/Shots", home + "Shots/"},
+        {"~\\Shots\\today", home + "Shots/today/"},
+        {" ~/ ", home},
+        {"~", home},
+        {"~Shots", App() + "~Shots/"},
+        {"./~/Shots", App() + "~/Shots/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveFolder(c.text, locations), c.expected) << c.text;
+    locations.executableDir = temp.filePath("elsewhere");
+    EXPECT_EQ(ResolveFolder("~/Shots", locations), home + "Shots/");
+}

@@ -1,0 +1,157 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+#ifndef VELORA_VERSION
+#error "VELORA_VERSION comes from the build"
+#endif
+
+namespace {
+
+// Options that Qt's application classes read themselves: these take a value, the flags below do not.
+const QStringList kQtValueOptions = {"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "qwindowicon",
+                                     "qwindowtitle",
+                                     "display",
+                                     "name",
+                                     "style",
+                                     "stylesheet",
+                                     "session",
+                                     "title"};
+const QStringList kQtFlagOptions = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The bare name of a single- or double-dash option without an attached value, else empty.
+QString OptionName(const QString& argument) {
+    if (!argument.startsWith(u'-') || argument == QLatin1String("-") || argument == QLatin1String("--"))
+        return {};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.section(u'=', 0, 0);
+}
+
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        const QString name = OptionName(argument);
+        if (kQtFlagOptions.contains(name))
+            continue;
+        if (kQtValueOptions.contains(name)) {
+            if (!argument.contains(u'='))
+                ++i;
+            continue;
+        }
+        kept.append(argument);
+    }
+    return kept;
+}
+
+CommandLine Failed(const QString& error) {
+    CommandLine command;
+    command.action = CommandAction::Error;
+    command.error = error;
+    return command;
+}
+
+bool ReadUnit(const QCommandLineParser& parser, const QCommandLineOption& option, SpeedUnit& unit,
+              QString& error) {
+    if (!parser.isSet(option))
+        return true;
+    const QString value = parser.value(option);
+    const std::optional<SpeedUnit> parsed = SpeedUnitFromName(value);
+    if (!parsed) {
+        error = QStringLiteral("unknown unit \"%1\" for --%2 (ft/s, m/s, km/h or mph)")
+                    .arg(value, option.names().last());
+        return false;
+    }
+    unit = *parsed;
+    return true;
+}
+
+} // namespace
+
+QString VersionText() {
+    return QStringLiteral("velora " VELORA_VERSION);
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Chronograph companion: shows, analyses and saves the shots a velocity meter sends."));
+    const QCommandLineOption help({"h", "help"}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({"v", "version"}, QStringLiteral("Print the version and exit."));
+    const QCommandLineOption settings("settings", QStringLiteral("Use the settings file <path>."),
+                                      QStringLiteral("path"));
+    const QCommandLineOption stats(
+        "stats", QStringLiteral("Print the statistics of each file, tab-separated, and exit; "
+                                "needs no display."));
+    const QCommandLineOption unit("unit",
+                                  QStringLiteral("Velocity unit of --stats: ft/s, m/s (default), km/h, mph."),
+                                  QStringLiteral("unit"));
+    const QCommandLineOption inputUnit(
+        "input-unit", QStringLiteral("Velocity unit of TXT files for --stats (default m/s)."),
+        QStringLiteral("unit"));
+    parser.addOptions({help, version, settings, stats, unit, inputUnit});
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Shot files (TXT or CSV)."),
+                                 QStringLiteral("[FILE...]"));
+
+    if (!parser.parse(WithoutQtOptions(arguments)))
+        return Failed(parser.errorText());
+    CommandLine command;
+    command.files = parser.positionalArguments();
+    command.settingsPath = parser.value(settings);
+    command.helpText = parser.helpText();
+    if (!ReadUnit(parser, unit, command.unit, command.error) ||
+        !ReadUnit(parser, inputUnit, command.inputUnit, command.error))
+        return Failed(command.error);
+    if (parser.isSet(help))
+        command.action = CommandAction::Help;
+    else if (parser.isSet(version))
+        command.action = CommandAction::Version;
+    else if (parser.isSet(stats) && command.files.isEmpty())
+        return Failed(QStringLiteral("--stats needs at least one file"));
+    else if (parser.isSet(stats))
+        command.action = CommandAction::Stats;
+    return command;
+}
+
+int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err) {
+    switch (command.action) {
+    case CommandAction::Help:
+        out << command.helpText;
+        return 0;
+    case CommandAction::Version:
+        out << VersionText() << '\n';
+        return 0;
+    case CommandAction::Stats: {
+        const SpeedUnit txtUnit = command.inputUnit;
+        const ShotStringReader read = [txtUnit](const QString& path) {
+            return ReadVeloraShotStrings(path, txtUnit);
+        };
+        return WriteStatsReport(command.files, read, command.unit, out, err);
+    }
+    case CommandAction::Error:
+    case CommandAction::Window:
+        break;
+    }
+    err << "velora: " << command.error << '\n' << "Try 'velora --help' for more information.\n";
+    return 2;
+}
+
+std::optional<bool> TxtModeForFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}

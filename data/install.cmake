@@ -1,0 +1,34 @@
+# Install layout (GNUInstallDirs) and the Debian package built by scripts/package.sh.
+
+set(VELORA_ICON_SIZES 16 24 32 48 64 128 256 512)
+set(VELORA_DATA ${CMAKE_CURRENT_LIST_DIR})
+
+install(TARGETS velora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${VELORA_DATA}/${VELORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VELORA_DATA}/${VELORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${VELORA_DATA}/icons/${VELORA_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size ${VELORA_ICON_SIZES})
+    install(FILES ${VELORA_DATA}/icons/${size}x${size}/${VELORA_APP_ID}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${VELORA_DATA}/velora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "VELORA developers <velora@example.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "VELORA shows the shot velocities that a ballistic chronograph sends over a serial port or Bluetooth LE, \
+with energy, statistics, a chart and analysis tools, and saves TXT and CSV shot files. \
+velora --stats reports on shot files without a display.")
+# The package's dependencies come from the libraries the program links (dpkg-shlibdeps), not from a list.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Bluetooth LE meters need the system's Bluetooth service; the program runs without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bluez)
+include(CPack)

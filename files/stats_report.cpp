@@ -1,0 +1,191 @@
+#include "files/stats_report.h"
+
+#include "core/string_stats.h"
+#include "core/units.h"
+#include "files/shot_load.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+struct UnitName {
+    SpeedUnit unit;
+    const char* name;
+    bool metric;
+    bool large;
+};
+
+constexpr UnitName kUnits[] = {
+    {SpeedUnit::MetresPerSecond, "m/s", true, false},
+    {SpeedUnit::FeetPerSecond, "ft/s", false, false},
+    {SpeedUnit::KilometresPerHour, "km/h", true, true},
+    {SpeedUnit::MilesPerHour, "mph", false, true},
+};
+
+const UnitName& Entry(SpeedUnit unit) {
+    for (const UnitName& entry : kUnits) {
+        if (entry.unit == unit)
+            return entry;
+    }
+    return kUnits[0];
+}
+
+SpeedUnit UnitOf(bool metric, bool large) {
+    for (const UnitName& entry : kUnits) {
+        if (entry.metric == metric && entry.large == large)
+            return entry.unit;
+    }
+    return SpeedUnit::MetresPerSecond;
+}
+
+// Independent of the user's locale: scripts read these numbers.
+QString Number(double value) {
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+// A name or path must not break the table's columns or rows.
+QString Cell(QString text) {
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return text;
+}
+
+qsizetype ColumnStartingWith(const QStringList& columns, const QString& prefix) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].trimmed().startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+// "Weight [ gr ]" -> "gr".
+QString WeightUnitOf(const QString& header) {
+    const qsizetype open = header.indexOf(u'[');
+    const qsizetype close = header.indexOf(u']', open + 1);
+    if (open < 0 || close < 0)
+        return {};
+    return header.mid(open + 1, close - open - 1).trimmed().toLower();
+}
+
+bool IsTxtPath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+}
+
+ShotStringsRead Failure(const QString& reason) {
+    ShotStringsRead read;
+    read.error = reason;
+    return read;
+}
+
+} // namespace
+
+std::optional<SpeedUnit> SpeedUnitFromName(const QString& name) {
+    for (const UnitName& entry : kUnits) {
+        if (name == QLatin1String(entry.name))
+            return entry.unit;
+    }
+    return std::nullopt;
+}
+
+QString SpeedUnitName(SpeedUnit unit) {
+    return QLatin1String(Entry(unit).name);
+}
+
+double MetresPerSecondPer(SpeedUnit unit) {
+    const UnitName& entry = Entry(unit);
+    return VelocityFactor(entry.metric, entry.large);
+}
+
+std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines) {
+    if (lines.size() < 4)
+        return std::nullopt;
+    const QStringList header = lines[0].split(u'\t');
+    const QStringList firstRow = lines[3].split(u'\t');
+    const qsizetype unitsColumn = ColumnStartingWith(header, QStringLiteral("Units"));
+    const qsizetype weightColumn = ColumnStartingWith(header, QStringLiteral("Weight"));
+    if (unitsColumn < 0 || weightColumn < 0 || unitsColumn >= firstRow.size())
+        return std::nullopt;
+    const QString units = firstRow[unitsColumn].trimmed().toLower();
+    const QString weight = WeightUnitOf(header[weightColumn]);
+    if (units != QLatin1String("metric") && units != QLatin1String("imperial"))
+        return std::nullopt;
+    const bool small = weight == QLatin1String("g") || weight == QLatin1String("gr");
+    const bool large = weight == QLatin1String("kg") || weight == QLatin1String("lb");
+    if (!small && !large)
+        return std::nullopt;
+    return UnitOf(units == QLatin1String("metric"), large);
+}
+
+ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit) {
+    if (QFileInfo(path).isDir())
+        return Failure(QStringLiteral("is a folder"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure(file.errorString());
+    QString text;
+    if (bytes.contains('\0') || !DecodeShotFileText(bytes, text))
+        return Failure(QStringLiteral("not a shot file (binary data)"));
+    const QStringList lines = SplitShotFileLines(text);
+    const bool txt = IsTxtPath(path);
+    const QList<double> values = ReadMemoValues(ExtractVelocityTexts(lines, !txt));
+    if (values.isEmpty())
+        return Failure(QStringLiteral("no shot velocities in it"));
+    const SpeedUnit unit = txt ? txtUnit : CsvSpeedUnit(lines).value_or(txtUnit);
+    ShotString string;
+    string.metresPerSecond.reserve(values.size());
+    for (double v : values)
+        string.metresPerSecond.append(v * MetresPerSecondPer(unit));
+    ShotStringsRead read;
+    read.ok = true;
+    read.strings.append(string);
+    return read;
+}
+
+QString StatsReportHeader() {
+    return QStringLiteral("file\tstring\tshots\tmean\tsd\tes\tmin\tmax\tmedian\tcv\tunit");
+}
+
+QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit) {
+    const double factor = MetresPerSecondPer(unit);
+    QStringList rows;
+    for (const ShotString& string : strings) {
+        QList<double> values;
+        values.reserve(string.metresPerSecond.size());
+        for (double mps : string.metresPerSecond)
+            values.append(mps / factor);
+        const StringStatistics s = ComputeStringStatistics(values);
+        rows.append(QStringList{Cell(file), Cell(string.name), QString::number(s.shots), Number(s.mean),
+                                Number(s.sd), Number(s.es), Number(s.min), Number(s.max), Number(s.median),
+                                Number(s.cv), SpeedUnitName(unit)}
+                        .join(u'\t'));
+    }
+    return rows;
+}
+
+int WriteStatsReport(const QStringList& files, const ShotStringReader& read, SpeedUnit unit, QTextStream& out,
+                     QTextStream& err) {
+    int status = 0;
+    out << StatsReportHeader() << '\n';
+    for (const QString& file : files) {
+        const ShotStringsRead result = read(file);
+        if (!result.ok) {
+            err << "velora: " << file << ": " << result.error << '\n';
+            err.flush();
+            status = 1;
+            continue;
+        }
+        for (const QString& row : StatsReportRows(file, result.strings, unit))
+            out << row << '\n';
+        out.flush();
+    }
+    return status;
+}

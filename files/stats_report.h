@@ -1,0 +1,53 @@
+// The statistics table of shot files for `velora --stats`: shot strings, velocity units, readers and the
+// report.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QTextStream;
+
+enum class SpeedUnit { MetresPerSecond, FeetPerSecond, KilometresPerHour, MilesPerHour };
+
+// "m/s", "ft/s", "km/h" or "mph"; nothing for any other text.
+std::optional<SpeedUnit> SpeedUnitFromName(const QString& name);
+QString SpeedUnitName(SpeedUnit unit);
+// Metres per second in one unit.
+double MetresPerSecondPer(SpeedUnit unit);
+
+// One string of shots as any reader hands it over: its name (empty when the file gives none) and its
+// velocities in m/s, in shot order.
+struct ShotString {
+    QString name;
+    QList<double> metresPerSecond;
+};
+
+struct ShotStringsRead {
+    bool ok = false;
+    QList<ShotString> strings;
+    QString error; // why the file gave no strings, without the file's name
+};
+
+// Reads one file into shot strings; readers of other meters' files have this shape too.
+using ShotStringReader = std::function<ShotStringsRead(const QString& path)>;
+
+// The velocity unit of a VELORA CSV from its Units and Weight columns; nothing when they are missing or
+// unknown.
+std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines);
+
+// A VELORA TXT (".txt", any case: velocities in `txtUnit`) or CSV (any other name: unit from its columns,
+// else `txtUnit`) file as one unnamed string.
+ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit);
+
+// "file	string	shots	mean	sd	es	min	max	median	cv	unit"
+QString StatsReportHeader();
+// One tab-separated row per string, numbers with "." and two decimals in `unit`.
+QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit);
+
+// Prints the header and the rows of every file to `out`, one line per unreadable file to `err` (the other
+// files still print); 1 when any file failed, else 0.
+int WriteStatsReport(const QStringList& files, const ShotStringReader& read, SpeedUnit unit, QTextStream& out,
+                     QTextStream& err);

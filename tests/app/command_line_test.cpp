@@ -1,0 +1,102 @@
+#include "app/command_line.h"
+
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandLine Parse(const QStringList& arguments) {
+    return ParseCommandLine(QStringList{"velora"} + arguments);
+}
+
+} // namespace
+
+TEST(CommandLineParse, Actions) {
+    const struct {
+        QStringList arguments;
+        CommandAction action;
+        QStringList files;
+        QString settings;
+    } cases[] = {
+        {{}, CommandAction::Window, {}, {}},
+        {{"a.csv", "b.txt"}, CommandAction::Window, {"a.csv", "b.txt"}, {}},
+        {{"--settings", "two.ini", "a.csv"}, CommandAction::Window, {"a.csv"}, "two.ini"},
+        {{"--settings=two.ini"}, CommandAction::Window, {}, "two.ini"},
+        {{"--help"}, CommandAction::Help, {}, {}},
+        {{"-h", "--stats", "a.csv"}, CommandAction::Help, {"a.csv"}, {}},
+        {{"--version"}, CommandAction::Version, {}, {}},
+        {{"-v"}, CommandAction::Version, {}, {}},
+        {{"--stats", "a.csv", "b.txt"}, CommandAction::Stats, {"a.csv", "b.txt"}, {}},
+        {{"a.csv", "--stats"}, CommandAction::Stats, {"a.csv"}, {}},
+        {{"--stats", "--", "--odd-name.csv"}, CommandAction::Stats, {"--odd-name.csv"}, {}},
+        // Qt's own window options are the window's business.
+        {{"-platform", "offscreen", "a.csv"}, CommandAction::Window, {"a.csv"}, {}},
+        {{"--platform=xcb", "-reverse", "-style", "Fusion"}, CommandAction::Window, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const CommandLine command = Parse(c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(command.action, c.action) << command.error.toStdString();
+        EXPECT_EQ(command.files, c.files);
+        EXPECT_EQ(command.settingsPath, c.settings);
+    }
+}
+
+TEST(CommandLineParse, Units) {
+    CommandLine command = Parse({"--stats", "--unit", "ft/s", "--input-unit=km/h", "a.txt"});
+    ASSERT_EQ(command.action, CommandAction::Stats);
+    EXPECT_EQ(command.unit, SpeedUnit::FeetPerSecond);
+    EXPECT_EQ(command.inputUnit, SpeedUnit::KilometresPerHour);
+    command = Parse({"--stats", "a.txt"});
+    EXPECT_EQ(command.unit, SpeedUnit::MetresPerSecond);
+    EXPECT_EQ(command.inputUnit, SpeedUnit::MetresPerSecond);
+}
+
+TEST(CommandLineParse, MistakesAreErrorsThatSayWhat) {
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"--stats"}, "--stats needs at least one file"},
+        {{"--stats", "--unit", "fps", "a.csv"}, "fps"},
+        {{"--stats", "--input-unit", "", "a.csv"}, "input-unit"},
+        {{"--frobnicate"}, "frobnicate"},
+        {{"--settings"}, "settings"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine command = Parse(c.arguments);
+        EXPECT_EQ(command.action, CommandAction::Error) << c.says;
+        EXPECT_TRUE(command.error.contains(c.says)) << command.error.toStdString();
+
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        EXPECT_EQ(RunWithoutWindow(command, out, err), 2);
+        EXPECT_TRUE(outText.isEmpty());
+        EXPECT_TRUE(errText.startsWith("velora: " + command.error + "\n")) << errText.toStdString();
+    }
+}
+
+TEST(CommandLineRun, HelpAndVersion) {
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    EXPECT_EQ(RunWithoutWindow(Parse({"--version"}), out, err), 0);
+    EXPECT_EQ(outText, "velora " VELORA_VERSION "\n");
+    outText.clear();
+    EXPECT_EQ(RunWithoutWindow(Parse({"--help"}), out, err), 0);
+    for (const char* option : {"--help", "--version", "--settings <path>", "--stats", "--unit <unit>",
+                               "--input-unit <unit>", "[FILE...]"})
+        EXPECT_TRUE(outText.contains(option)) << option;
+    EXPECT_TRUE(errText.isEmpty());
+}
+
+TEST(CommandLineFiles, FileFormatFollowsTheName) {
+    EXPECT_EQ(TxtModeForFile("/x/shots.txt"), true);
+    EXPECT_EQ(TxtModeForFile("shots.TXT"), true);
+    EXPECT_EQ(TxtModeForFile("shots.Csv"), false);
+    EXPECT_EQ(TxtModeForFile("shots.tsv"), std::nullopt);
+    EXPECT_EQ(TxtModeForFile("txt"), std::nullopt);
+}

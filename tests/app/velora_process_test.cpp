@@ -1,0 +1,202 @@
+// The program as a user runs it: help, version and the statistics report without any display, and windows
+// with their own settings files.
+#include "support/file_bytes.h"
+#include "support/saved_shot_file.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class VeloraProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        // No display of any kind: a report that needed one would fail to start here.
+        environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"})
+            environment.remove(name);
+        environment.insert("HOME", temp.filePath("home"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+
+    Finished Velora(const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(VELORA_EXECUTABLE, arguments);
+        Finished run;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = temp.filePath(name);
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+
+    QTemporaryDir temp;
+    QProcessEnvironment environment;
+};
+
+// The same three shots, 100, 300 and 200 m/s, as a file saved in each unit writes them.
+QStringList ShotsIn(double metresPerSecondPerUnit) {
+    QStringList texts;
+    for (double v : {100.0, 300.0, 200.0})
+        texts.append(QString::number(v / metresPerSecondPerUnit, 'f', 3));
+    return texts;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(VeloraProcessTest, HelpAndVersionNeedNoDisplay) {
+    const Finished help = Velora({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains("Usage:"));
+    EXPECT_TRUE(help.out.contains("--stats"));
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+
+    const Finished version = Velora({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "velora " VELORA_VERSION "\n");
+}
+
+TEST_F(VeloraProcessTest, StatsOfSavedCsvFilesInEveryUnit) {
+    const struct {
+        const char* name;
+        UnitState units;
+        double factor;
+    } files[] = {
+        {"metric.csv", {true, false, 0}, 1},
+        {"kmh.csv", {true, false, 1}, 1 / 3.6},
+        {"imperial.csv", {false, false, 0}, 0.3048},
+        {"mph.csv", {false, false, 1}, 0.44704},
+    };
+    QStringList paths;
+    for (const auto& file : files)
+        paths.append(Write(file.name, SavedCsvBytes(ShotsIn(file.factor), file.units)));
+
+    const struct {
+        const char* unit;
+        const char* numbers;
+    } reports[] = {
+        {"m/s", "3\t200.00\t100.00\t200.00\t100.00\t300.00\t200.00\t50.00\tm/s"},
+        {"ft/s", "3\t656.17\t328.08\t656.17\t328.08\t984.25\t656.17\t50.00\tft/s"},
+        {"km/h", "3\t720.00\t360.00\t720.00\t360.00\t1080.00\t720.00\t50.00\tkm/h"},
+        {"mph", "3\t447.39\t223.69\t447.39\t223.69\t671.08\t447.39\t50.00\tmph"},
+    };
+    for (const auto& report : reports) {
+        const Finished run = Velora(QStringList{"--stats", "--unit", report.unit} + paths);
+        QString expected = "file\tstring\tshots\tmean\tsd\tes\tmin\tmax\tmedian\tcv\tunit\n";
+        for (const QString& path : paths)
+            expected += path + "\t\t" + report.numbers + "\n";
+        EXPECT_EQ(run.exitCode, 0) << report.unit;
+        EXPECT_EQ(run.out, expected) << report.unit;
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    const Finished plain = Velora({"--stats", paths[0]});
+    EXPECT_TRUE(plain.out.endsWith("\t\t" + QString(reports[0].numbers) + "\n")) << plain.out.toStdString();
+}
+
+TEST_F(VeloraProcessTest, StatsOfATxtFileInItsInputUnit) {
+    const QString txt = Write("shots.txt", "\xEF\xBB\xBF"
+                                           "812.5\r\n799\r\n805.5\r\n");
+    const Finished feet = Velora({"--stats", "--input-unit", "ft/s", "--unit", "ft/s", txt});
+    EXPECT_EQ(feet.exitCode, 0);
+    EXPECT_TRUE(feet.out.endsWith(txt + "\t\t3\t805.67\t6.75\t13.50\t799.00\t812.50\t805.50\t0.84\tft/s\n"))
+        << feet.out.toStdString();
+    const Finished metres = Velora({"--stats", "--input-unit=ft/s", txt});
+    EXPECT_TRUE(metres.out.endsWith(txt + "\t\t3\t245.57\t2.06\t4.11\t243.54\t247.65\t245.52\t0.84\tm/s\n"))
+        << metres.out.toStdString();
+    const Finished asIs = Velora({"--stats", txt});
+    EXPECT_TRUE(asIs.out.endsWith("\t805.67\t6.75\t13.50\t799.00\t812.50\t805.50\t0.84\tm/s\n"));
+}
+
+TEST_F(VeloraProcessTest, StatsReportsUnreadableFilesAndGoesOn) {
+    const QString good = Write("good.csv", SavedCsvBytes({"800", "810"}, {}));
+    const QString binary = Write("photo.csv", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    const QString missing = temp.filePath("missing.csv");
+    const Finished run = Velora({"--stats", missing, good, binary});
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(out[1].startsWith(good + "\t\t2\t805.00\t")) << out[1].toStdString();
+    const QStringList err = run.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(err.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(err[0].startsWith("velora: " + missing + ": ")) << err[0].toStdString();
+    EXPECT_TRUE(err[1].startsWith("velora: " + binary + ": ")) << err[1].toStdString();
+}
+
+TEST_F(VeloraProcessTest, WrongCommandLinesExitWithUsageStatus) {
+    for (const QStringList& arguments :
+         {QStringList{"--stats"}, QStringList{"--stats", "--unit", "knots", "a.csv"},
+          QStringList{"--no-such-option"}}) {
+        const Finished run = Velora(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith("velora: ")) << run.err.toStdString();
+    }
+}
+
+// Two meters at once: two windows, each with its own settings file, and nothing in the usual places.
+TEST_F(VeloraProcessTest, TwoWindowsWithTheirOwnSettingsFiles) {
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString besideProgram = QFileInfo(VELORA_EXECUTABLE).absolutePath() + "/velora.ini";
+    const bool besideExisted = QFileInfo::exists(besideProgram);
+    const QStringList files = {temp.filePath("meters/one/one.ini"), temp.filePath("meters/two/two.ini")};
+    std::vector<std::unique_ptr<QProcess>> windows;
+    for (const QString& file : files) {
+        windows.push_back(std::make_unique<QProcess>());
+        windows.back()->setProcessEnvironment(environment);
+        windows.back()->start(VELORA_EXECUTABLE, {"--settings", file});
+    }
+    for (const QString& file : files) {
+        // The start-up has repaired the naming sections once [AUTOSAVE] is in the file.
+        EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(file).contains("[AUTOSAVE]"); }))
+            << file.toStdString();
+    }
+    for (auto& window : windows) {
+        window->terminate();
+        ASSERT_TRUE(window->waitForFinished(60000));
+        EXPECT_EQ(window->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window->exitCode(), 0) << window->readAllStandardError().toStdString();
+    }
+    for (const QString& file : files)
+        EXPECT_TRUE(ReadFileBytes(file).contains("MU=10")) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath("home/.config/velora")));
+    if (!besideExisted) {
+        EXPECT_FALSE(QFileInfo::exists(besideProgram));
+    }
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix and checks what a desktop needs: the program, the desktop entry, the
+# icons, the AppStream file and the man page, with both validators. Usage: check_install.sh <build> <version>
+# Exit 77 (skipped) when desktop-file-validate or appstreamcli is missing.
+set -euo pipefail
+BUILD="$1"
+VERSION="$2"
+ID=org.velora.Velora
+
+for tool in desktop-file-validate appstreamcli; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed" >&2
+    exit 77
+  fi
+done
+
+PREFIX=$(mktemp -d)
+trap 'rm -rf "$PREFIX"' EXIT
+cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Width and height of a PNG from its IHDR chunk.
+png_size() {
+  local -a b
+  read -r -a b < <(od -An -tu1 -j16 -N8 "$1")
+  echo "$(((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3]))x$(((b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7]))"
+}
+
+SHARE="$PREFIX/share"
+DESKTOP="$SHARE/applications/$ID.desktop"
+METAINFO="$SHARE/metainfo/$ID.metainfo.xml"
+
+[ -x "$PREFIX/bin/velora" ] || fail "bin/velora is missing or not executable"
+for file in "$DESKTOP" "$METAINFO" "$SHARE/icons/hicolor/scalable/apps/$ID.svg" "$SHARE/man/man1/velora.1"; do
+  [ -s "$file" ] || fail "${file#"$PREFIX"/} is missing"
+done
+for size in 16 24 32 48 64 128 256 512; do
+  png="$SHARE/icons/hicolor/${size}x${size}/apps/$ID.png"
+  if [ ! -s "$png" ]; then
+    fail "icon ${size}x${size} is missing"
+  elif [ "$(png_size "$png")" != "${size}x${size}" ]; then
+    fail "icon ${size}x${size} is $(png_size "$png")"
+  fi
+done
+
+desktop-file-validate "$DESKTOP" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$METAINFO" || fail "appstreamcli validate"
+
+# The pieces name each other: the desktop entry runs the installed program and shows the installed icon; the
+# AppStream file launches the desktop entry; the newest release and the man page carry the program's version.
+grep -qx "Exec=velora %F" "$DESKTOP" || fail "desktop entry does not run velora %F"
+grep -qx "Icon=$ID" "$DESKTOP" || fail "desktop entry does not name the icon $ID"
+grep -qx "GenericName=Chronograph companion" "$DESKTOP" || fail "desktop entry GenericName"
+grep -q "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$METAINFO" || fail "metainfo launchable"
+grep -q "<release version=\"$VERSION\"" "$METAINFO" || fail "metainfo has no release $VERSION"
+grep -q "\"velora $VERSION\"" "$SHARE/man/man1/velora.1" || fail "man page is not for velora $VERSION"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/velora" --version)" = "velora $VERSION" ] ||
+  fail "installed velora --version"
+
+if [ "$failures" -ne 0 ]; then
+  exit 1
+fi
+echo "install tree OK in $PREFIX"
