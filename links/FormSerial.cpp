@@ -27,6 +27,7 @@ void TForm1::SetupSerialLink() {
 }
 
 bool TForm1::OpenSerialPort(bool interactive) {
+    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     if (serialLink.isOpen()) {
         Button1->setText(QStringLiteral("CLOSE"));
         return true;

@@ -157,7 +157,7 @@ TEST(SerialLink, InputWhileIntakeIsPausedIsDroppedWithItsPartialLine) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"333"})) << Joined(form.Memo1->lines());
 }
 
-TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
+TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     SerialFixture s;
     TForm1& form = s.form();
     ASSERT_TRUE(form.OpenSerialPort(true));
@@ -170,7 +170,7 @@ TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
     EXPECT_FALSE(form.serialLink.isOpen());
     ASSERT_TRUE(s.pty->send("302\n303\n"));
     QTest::qWait(100);
-    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>({"30"}));
+    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301"})) << Joined(form.Memo1->lines());
     EXPECT_EQ(form.ShotSeries.size(), 1u);
 }
