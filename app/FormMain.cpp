@@ -11,6 +11,7 @@
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
 #include "core/shot_limits.h"
+#include "links/PortComboBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,7 +114,7 @@ void TForm1::CreateControls() {
     QPalette plain = Label1->palette();
     plain.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     Label1->setPalette(plain);
-    ComboBox1 = new QComboBox(client);
+    ComboBox1 = new PortComboBox([this] { ListComPorts(); }, client);
     ComboBox1->setGeometry(80, 8, 120, 26);
     ComboBox1->setEditable(false);
     Button1 = MakeButton<QPushButton>(client, {206, 8, 70, 26}, QStringLiteral("OPEN"));

@@ -11,10 +11,14 @@ const QString kSettings = QStringLiteral("Settings");
 }
 
 void TForm1::ListComPorts() {
+    const QString current = ComboBox1->currentText();
     ComboBox1->setEditable(false);
     Label1->setText(QStringLiteral("Port COM:"));
     ComboBox1->clear();
     ComboBox1->addItems(ListSerialPorts(serialDeviceDir));
+    const int kept = ComboBox1->findText(current, Qt::MatchExactly);
+    if (kept >= 0)
+        ComboBox1->setCurrentIndex(kept);
 }
 
 void TForm1::SetupSerialLink() {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -137,6 +138,50 @@ TEST(SerialLink, ReopensTheLastPortShortlyAfterStart) {
         EXPECT_EQ(form.serialLink.readerActive(), c.opens) << c.ini;
         EXPECT_EQ(form.Button1->text(), c.opens ? QStringLiteral("CLOSE") : QStringLiteral("OPEN")) << c.ini;
         EXPECT_TRUE(s.fixture.prompts().messages.isEmpty()) << c.ini;
+    }
+}
+
+TEST(SerialLink, ThePortListFollowsTheAdaptersEachTimeItIsOpened) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(s.pty->ready());
+    const QString devDir = QFileInfo(s.pty->device()).absolutePath();
+    const auto listed = [&form] {
+        QStringList names;
+        for (int i = 0; i < form.ComboBox1->count(); ++i)
+            names.append(form.ComboBox1->itemText(i));
+        return names;
+    };
+    ASSERT_EQ(listed(), QStringList({"ttyUSB0"}));
+
+    SocatPty pluggedIn(devDir, QStringLiteral("ttyUSB1"));
+    ASSERT_TRUE(pluggedIn.ready());
+    form.ComboBox1->showPopup();
+    form.ComboBox1->hidePopup();
+    EXPECT_EQ(listed(), QStringList({"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+
+    form.ComboBox1->setCurrentIndex(1);
+    s.pty->vanish();
+    form.ComboBox1->showPopup();
+    form.ComboBox1->hidePopup();
+    EXPECT_EQ(listed(), QStringList({"ttyUSB1"}));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB1"));
+}
+
+TEST(SerialLink, TheStoredPortIsKeptAtCloseUnlessThePersonChoseAnother) {
+    for (const bool chosen : {false, true}) {
+        // The meter's adapter (ttyUSB7) is not plugged in this time; the list shows only ttyUSB0.
+        SerialFixture s(QStringLiteral("[Settings]\r\nComPort=ttyUSB7\r\n"));
+        TForm1& form = s.form();
+        ASSERT_TRUE(s.pty->ready());
+        ASSERT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+        if (chosen)
+            emit form.ComboBox1->activated(form.ComboBox1->currentIndex());
+        s.fixture.close();
+        EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()),
+                  chosen ? QStringLiteral("ttyUSB0") : QStringLiteral("ttyUSB7"))
+            << (chosen ? "chosen" : "not chosen");
     }
 }
 
