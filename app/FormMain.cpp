@@ -329,6 +329,7 @@ void TForm1::ReadStartupSettings() {
     CheckBox3->setChecked(ini.readBool(s, QStringLiteral("CheckBoxBTAuto"), false));
     connect(CheckBox4, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox4Click(); }));
     const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString());
+    storedComPort = comPort;
     const int found = ComboBox1->findText(comPort, Qt::MatchExactly);
     if (found >= 0)
         ComboBox1->setCurrentIndex(found);
@@ -509,7 +510,7 @@ void TForm1::FormClose() {
     values.style = StyleSettingForName(ActiveStyleName());
     values.multiplier = Edit1->text();
     values.multiplierGrams = readout.weightGrams;
-    values.comPort = ComboBox1->currentText();
+    values.comPort = storedComPort;
     values.checkBoxScroll = CheckBoxScroll->isChecked();
     values.checkBoxAuto = CheckBoxAuto->isChecked();
     values.checkBoxAuto50 = CheckBoxAuto50->isChecked();

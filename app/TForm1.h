@@ -405,6 +405,8 @@ public:
     QString serialDeviceDir;
     SerialLink serialLink{pendingShotQueue};
     std::unique_ptr<BleLink> bleLink;
+    // The port written back at close: the stored one, until the person chooses or opens another.
+    QString storedComPort;
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
     ChartViewState chartView;

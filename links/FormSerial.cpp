@@ -22,16 +22,18 @@ void TForm1::ListComPorts() {
 }
 
 void TForm1::SetupSerialLink() {
+    // Only the person's choice replaces the stored port: the list shows whatever happens to be plugged in.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { storedComPort = ComboBox1->currentText(); });
     connect(&serialLink, &SerialLink::opened, this, [this] { Button1->setText(QStringLiteral("CLOSE")); });
     connect(&serialLink, &SerialLink::closed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
     connect(&serialLink, &SerialLink::failed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
+    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     // The reader's thread posts the drain itself: the window's event queue is the hand-over.
     connect(
         &serialLink, &SerialLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
 }
 
 bool TForm1::OpenSerialPort(bool interactive) {
-    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     if (serialLink.isOpen()) {
         Button1->setText(QStringLiteral("CLOSE"));
         return true;
@@ -55,6 +57,7 @@ bool TForm1::OpenSerialPort(bool interactive) {
         refreshPending = false;
     }
     StartReadThread();
+    storedComPort = name;
     Settings().writeString(kSettings, QStringLiteral("ComPort"), name);
     return true;
 }
