@@ -175,6 +175,8 @@ public:
     bool HasBleAdapter() const;
     void SCANClick();
     void CONNECTClick();
+    // `fresh`: the person (or the start) asked, so autosave starts afresh; a reconnection keeps its backlog.
+    void ConnectBle(bool fresh);
     void DeviceDisconnect();
     void SaveLastDevice();
     void SetBleStatus(const QString& text);
@@ -403,10 +405,10 @@ public:
 
     // ---- Links ----
     QString serialDeviceDir;
-    SerialLink serialLink{pendingShotQueue};
-    std::unique_ptr<BleLink> bleLink;
     // The port written back at close: the stored one, until the person chooses or opens another.
     QString storedComPort;
+    SerialLink serialLink{pendingShotQueue};
+    std::unique_ptr<BleLink> bleLink;
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
     ChartViewState chartView;
