@@ -11,6 +11,7 @@
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
 #include "core/shot_limits.h"
+#include "links/PortComboBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,7 +116,7 @@ void TForm1::CreateControls() {
     QPalette plain = Label1->palette();
     plain.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     Label1->setPalette(plain);
-    ComboBox1 = new QComboBox(client);
+    ComboBox1 = new PortComboBox([this] { ListComPorts(); }, client);
     ComboBox1->setGeometry(80, 8, 120, 26);
     ComboBox1->setEditable(false);
     Button1 = MakeButton<QPushButton>(client, {206, 8, 70, 26}, QStringLiteral("OPEN"));
@@ -331,6 +332,7 @@ void TForm1::ReadStartupSettings() {
     connect(CheckBox4, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox4Click(); }));
     // Device names differ from the stored name only in case when the file came from another system.
     const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString()).trimmed();
+    storedComPort = comPort;
     const int found = ComboBox1->findText(comPort, Qt::MatchFixedString);
     if (found >= 0)
         ComboBox1->setCurrentIndex(found);
@@ -511,7 +513,7 @@ void TForm1::FormClose() {
     values.style = StyleSettingForName(ActiveStyleName());
     values.multiplier = Edit1->text();
     values.multiplierGrams = readout.weightGrams;
-    values.comPort = ComboBox1->currentText();
+    values.comPort = storedComPort;
     values.checkBoxScroll = CheckBoxScroll->isChecked();
     values.checkBoxAuto = CheckBoxAuto->isChecked();
     values.checkBoxAuto50 = CheckBoxAuto50->isChecked();

@@ -177,6 +177,8 @@ public:
     bool HasBleAdapter() const;
     void SCANClick();
     void CONNECTClick();
+    // `fresh`: the person (or the start) asked, so autosave starts afresh; a reconnection keeps its backlog.
+    void ConnectBle(bool fresh);
     void DeviceDisconnect();
     void SaveLastDevice();
     void SetBleStatus(const QString& text);
@@ -405,6 +407,8 @@ public:
 
     // ---- Links ----
     QString serialDeviceDir;
+    // The port written back at close: the stored one, until the person chooses or opens another.
+    QString storedComPort;
     SerialLink serialLink{pendingShotQueue};
     std::unique_ptr<BleLink> bleLink;
 

@@ -30,7 +30,7 @@ QStringList FrameAll(const QByteArray& bytes, const std::vector<size_t>& chunkSi
         pos += size;
     }
     framer.feed(bytes.constData() + pos, bytes.size() - pos);
-    framer.flush();
+    framer.discard();
     return lines;
 }
 

@@ -247,12 +247,12 @@ void BleLink::connectedStep(quint64 stepAttempt) {
     emit deviceConnected();
 }
 
-// The flags stay: the running time-out takes the link down.
+// The attempt ends here, so CONNECT works at once instead of after the time-out.
 void BleLink::failureStep(quint64 stepAttempt) {
     if (stepAttempt != attempt)
         return;
+    takeDown();
     showStatus(BleStatus::Failed);
-    emit indicatorChanged(kRed);
 }
 
 void BleLink::BluetoothLE1ServicesDiscovered(const QList<BleService>& services) {
@@ -342,6 +342,7 @@ void BleLink::takeDown() {
     ++attempt;
     connTimeoutTimer.stop();
     keepAliveTimer.stop();
+    const bool wasConnecting = bleConnecting || bleSubscribing;
     bleConnecting = false;
     bleSubscribing = false;
     const bool wasConnected = std::exchange(bleConnected, false);
@@ -351,8 +352,11 @@ void BleLink::takeDown() {
         backend->clearDeviceHooks(*bleDevice);
         backend->disconnectDevice(*bleDevice);
     }
+    // A status left at "Connecting..." would claim an attempt that is over; a closing link says nothing more.
     if (wasConnected)
         showStatus(BleStatus::Disconnected);
+    else if (wasConnecting && !closing)
+        showStatus(BleStatus::Failed);
 }
 
 void BleLink::handleLoss(const QString& target) {
@@ -361,8 +365,10 @@ void BleLink::handleLoss(const QString& target) {
     if (!wasConnected || target.isEmpty())
         return;
     showStatus(BleStatus::Reconnecting);
-    QTimer::singleShot(bleTimings.reconnectDelayMs, this, [this, target] {
-        if (!closing)
+    // A SCAN or CONNECT pressed during the wait starts a new attempt, which the reconnection must not undo.
+    const quint64 current = attempt;
+    QTimer::singleShot(bleTimings.reconnectDelayMs, this, [this, target, current] {
+        if (!closing && current == attempt)
             emit reconnectDue(target);
     });
 }

@@ -36,7 +36,7 @@ void TForm1::SetupBluetooth() {
     connect(bleLink.get(), &BleLink::deviceLost, this, [this] { DeviceDisconnect(); });
     connect(bleLink.get(), &BleLink::reconnectDue, this, [this](const QString& target) {
         Edit2->setText(target);
-        CONNECTClick();
+        ConnectBle(false);
     });
     // Both arrive on the notification thread: the post happens under the queue's lock, the log queues itself.
     connect(
@@ -99,6 +99,10 @@ void TForm1::SCANClick() {
 }
 
 void TForm1::CONNECTClick() {
+    ConnectBle(true);
+}
+
+void TForm1::ConnectBle(bool fresh) {
     const QString target = Edit2->text().trimmed();
     if (!bleLink->readyToConnect(target))
         return;
@@ -107,7 +111,8 @@ void TForm1::CONNECTClick() {
         memoEdited = false;
         refreshPending = false;
     }
-    ResetAutosave(false);
+    if (fresh)
+        ResetAutosave(false);
     bleLink->connectTo(target);
 }
 

@@ -11,16 +11,23 @@ const QString kSettings = QStringLiteral("Settings");
 }
 
 void TForm1::ListComPorts() {
+    const QString current = ComboBox1->currentText();
     ComboBox1->setEditable(false);
     Label1->setText(QStringLiteral("Port COM:"));
     ComboBox1->clear();
     ComboBox1->addItems(ListSerialPorts(serialDeviceDir));
+    const int kept = ComboBox1->findText(current, Qt::MatchExactly);
+    if (kept >= 0)
+        ComboBox1->setCurrentIndex(kept);
 }
 
 void TForm1::SetupSerialLink() {
+    // Only the person's choice replaces the stored port: the list shows whatever happens to be plugged in.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { storedComPort = ComboBox1->currentText(); });
     connect(&serialLink, &SerialLink::opened, this, [this] { Button1->setText(QStringLiteral("CLOSE")); });
     connect(&serialLink, &SerialLink::closed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
     connect(&serialLink, &SerialLink::failed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
+    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     // The reader's thread posts the drain itself: the window's event queue is the hand-over.
     connect(
         &serialLink, &SerialLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
@@ -50,6 +57,7 @@ bool TForm1::OpenSerialPort(bool interactive) {
         refreshPending = false;
     }
     StartReadThread();
+    storedComPort = name;
     Settings().writeString(kSettings, QStringLiteral("ComPort"), name);
     return true;
 }

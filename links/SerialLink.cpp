@@ -4,7 +4,7 @@
 SerialLink::SerialLink(PendingShotQueue& intake, QObject* parent) : QObject(parent), intake(intake) {}
 
 SerialLink::~SerialLink() {
-    stopReader();
+    joinReader();
     port.close();
 }
 
@@ -37,10 +37,17 @@ void SerialLink::startReader() {
 }
 
 void SerialLink::stopReader() {
+    if (joinReader() > 0)
+        emit log(QStringLiteral("Serial: an incomplete last line was discarded when reading stopped."));
+}
+
+qsizetype SerialLink::joinReader() {
     running.store(false);
     if (reader)
         reader->wake();
     if (readerThread.joinable())
         readerThread.join();
+    const qsizetype dropped = reader ? reader->droppedAtStop() : 0;
     reader.reset();
+    return dropped;
 }

@@ -41,8 +41,13 @@ signals:
     void failed(const QString& error);
     // Emitted on the reader thread after a read queued at least one line; connect it directly.
     void linesQueued();
+    // A note for the log, emitted on the owner's thread.
+    void log(const QString& text);
 
 private:
+    // Stops and joins the reader without signalling; how many bytes of a cut-off line it dropped.
+    qsizetype joinReader();
+
     PendingShotQueue& intake;
     SerialPort port;
     std::atomic<bool> running{false};

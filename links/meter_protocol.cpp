@@ -93,16 +93,10 @@ void SerialFramer::feed(const char* data, qsizetype size) {
     }
 }
 
-void SerialFramer::flush() {
-    if (serialLine.isEmpty())
-        return;
-    const QString line = WidenBytes(serialLine);
+qsizetype SerialFramer::discard() {
+    const qsizetype dropped = serialLine.size();
     serialLine.resize(0);
-    push(line);
-}
-
-void SerialFramer::discard() {
-    serialLine.resize(0);
+    return dropped;
 }
 
 void FrameBlePayload(const QByteArray& payload, QString& bleTextBuffer, bool paused, const PushLine& push,

@@ -15,10 +15,9 @@ class SerialFramer {
 public:
     explicit SerialFramer(PushLine push);
     void feed(const char* data, qsizetype size);
-    // At thread stop: a non-empty partial line is pushed as a last line.
-    void flush();
-    // Drops the partial line (input purged while intake is paused).
-    void discard();
+    // Drops the partial line (input purged while intake is paused, or a line cut off when the reader stops: a
+    // cut-off "312.45" would read as 31). Returns how many bytes were dropped.
+    qsizetype discard();
 
 private:
     PushLine push;

@@ -246,7 +246,7 @@ void SerialReader::run() {
             break;
         }
     }
-    finish();
+    partialDropped = framer.discard();
 }
 
 void SerialReader::wake() {
@@ -302,13 +302,4 @@ void SerialReader::restQuietly() {
 void SerialReader::drainWake() {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t taken = ::read(wakeFd, &count, sizeof count);
-}
-
-void SerialReader::finish() {
-    if (hooks.paused())
-        return;
-    queued = false;
-    framer.flush();
-    if (queued)
-        hooks.post();
 }

@@ -59,8 +59,11 @@ public:
     SerialReader(const SerialReader&) = delete;
     SerialReader& operator=(const SerialReader&) = delete;
 
-    // Runs until `running` is cleared and the reader is woken; then hands on a partial last line.
+    // Runs until `running` is cleared and the reader is woken; a partial last line is then dropped, not
+    // handed on.
     void run();
+    // After run(): how many bytes of a line without its line end were dropped at the stop.
+    qsizetype droppedAtStop() const { return partialDropped; }
     // Any thread: ends the current wait at once.
     void wake();
 
@@ -73,12 +76,12 @@ private:
     void readInput();
     void restQuietly();
     void drainWake();
-    void finish();
 
     int fd;
     int wakeFd;
     const std::atomic<bool>& running;
     SerialReaderHooks hooks;
     bool queued = false;
+    qsizetype partialDropped = 0;
     SerialFramer framer;
 };

@@ -332,7 +332,7 @@ TEST(BleLinkObject, KeepAliveWritesOneZeroByteToTheCharacteristicWhileConnected)
 
 // ---- Failures and time-outs ----
 
-TEST(BleLinkObject, ConnectOrServiceErrorsShowConnectionFailedUntilTheTimeOutClearsTheFlags) {
+TEST(BleLinkObject, ConnectOrServiceErrorsEndTheAttemptSoCONNECTWorksAtOnce) {
     for (const bool failAtConnect : {true, false}) {
         LinkFixture fixture;
         BleScript& ble = fixture.ble();
@@ -346,14 +346,13 @@ TEST(BleLinkObject, ConnectOrServiceErrorsShowConnectionFailedUntilTheTimeOutCle
         Pump();
         EXPECT_EQ(fixture.status(), "Connection failed");
         EXPECT_EQ(fixture.indicator, kRed);
-        EXPECT_TRUE(fixture.link.connecting());
-        ASSERT_TRUE(fixture.link.connectionGuard().isActive());
-        fixture.link.ConnTimeoutTimer();
         EXPECT_FALSE(fixture.link.connecting() || fixture.link.connected());
         EXPECT_FALSE(fixture.link.connectionGuard().isActive());
-        // "Disconnected" only follows a link that had reached "Connected".
-        EXPECT_EQ(fixture.status(), failAtConnect ? "Connection failed" : "Disconnected");
         EXPECT_EQ(ble.count("disconnect"), 1);
+        EXPECT_TRUE(fixture.link.readyToConnect("KVEX"));
+        fixture.link.connectTo("KVEX");
+        EXPECT_EQ(ble.count("discover"), 2);
+        EXPECT_EQ(fixture.status(), "Connecting...");
     }
 }
 
@@ -365,7 +364,7 @@ TEST(BleLinkObject, StuckConnectAndSubscribeStepsTimeOut) {
         LinkFixture fixture(timings);
         fixture.connectScan("KVEX", {kKvex});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.link.connecting(); }, kWaitMs));
-        EXPECT_EQ(fixture.status(), "Connecting...");
+        EXPECT_EQ(fixture.status(), "Connection failed");
         EXPECT_EQ(fixture.indicator, kRed);
         EXPECT_EQ(fixture.ble().count("disconnect " + kKvex.address), 1);
     }
@@ -422,7 +421,7 @@ TEST(BleLinkObject, AConnectAnswerAfterTheTimeOutChangesNothing) {
     ASSERT_TRUE(fixture.ble().answer(&BleScript::connectDone, true)); // already on its way to the link
     fixture.link.ConnTimeoutTimer();
     Pump();
-    EXPECT_EQ(fixture.status(), "Connecting...");
+    EXPECT_EQ(fixture.status(), "Connection failed");
     EXPECT_FALSE(fixture.link.connected());
     EXPECT_EQ(fixture.indicator, kRed);
     EXPECT_EQ(fixture.connects, 0);
@@ -455,9 +454,27 @@ TEST(BleLinkObject, OnlyTheLossOfAConnectedLinkAsksForOneReconnection) {
         const bool reconnecting = !c.reconnects.isEmpty();
         EXPECT_EQ(fixture.status(), reconnecting  ? "Reconnecting..."
                                     : c.streaming ? "Disconnected"
-                                                  : "Connecting...");
+                                                  : "Connection failed");
         QTest::qWait(kPastReconnectMs);
         EXPECT_EQ(fixture.reconnects, c.reconnects) << c.target.toStdString();
+    }
+}
+
+TEST(BleLinkObject, SCANOrCONNECTDuringTheReconnectionWaitCancelsTheReconnection) {
+    for (const bool scan : {true, false}) {
+        LinkFixture fixture;
+        fixture.lossTarget = "KVEX";
+        fixture.stream(kKvex, MeterServices());
+        fixture.ble().loseLink(kKvex);
+        Pump();
+        ASSERT_EQ(fixture.status(), "Reconnecting...");
+        if (scan)
+            fixture.link.scan();
+        else
+            fixture.link.connectTo("OTHER");
+        QTest::qWait(kPastReconnectMs);
+        EXPECT_TRUE(fixture.reconnects.isEmpty()) << (scan ? "SCAN" : "CONNECT");
+        EXPECT_EQ(fixture.link.target().name, scan ? QString() : QStringLiteral("OTHER"));
     }
 }
 

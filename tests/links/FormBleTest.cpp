@@ -232,6 +232,27 @@ TEST(BleLink, LossOfAStreamingLinkReconnectsOnceToTheSameTarget) {
     EXPECT_EQ(ble.count("discover"), 2);
 }
 
+TEST(BleLink, OnlyAConnectThePersonAskedForStartsAutosaveAfresh) {
+    BleFixture fixture;
+    TForm1& form = fixture.form();
+    BleScript& ble = fixture.ble();
+    fixture.stream(kKvex, MeterServices());
+    form.autosavePending = QStringList({"301", "302"});
+    form.autosaveBase = QStringList({"300"});
+    ble.loseLink(kKvex);
+    Pump();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ble.count("discover") == 2; }, kWaitMs));
+    EXPECT_EQ(form.autosavePending, QStringList({"301", "302"}));
+    EXPECT_EQ(form.autosaveBase, QStringList({"300"}));
+    ble.endScan();
+    Pump();
+
+    form.CONNECT->click();
+    ASSERT_EQ(ble.count("discover"), 3);
+    EXPECT_TRUE(form.autosavePending.isEmpty());
+    EXPECT_EQ(form.autosaveBase, QStringList({"300"}));
+}
+
 // ---- Auto-connect, indicator, panel ----
 
 TEST(BleLink, AutoConnectStartsAfterStartOnlyWhenTickedWithAnAdapter) {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -140,6 +141,50 @@ TEST(SerialLink, ReopensTheLastPortShortlyAfterStart) {
     }
 }
 
+TEST(SerialLink, ThePortListFollowsTheAdaptersEachTimeItIsOpened) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(s.pty->ready());
+    const QString devDir = QFileInfo(s.pty->device()).absolutePath();
+    const auto listed = [&form] {
+        QStringList names;
+        for (int i = 0; i < form.ComboBox1->count(); ++i)
+            names.append(form.ComboBox1->itemText(i));
+        return names;
+    };
+    ASSERT_EQ(listed(), QStringList({"ttyUSB0"}));
+
+    SocatPty pluggedIn(devDir, QStringLiteral("ttyUSB1"));
+    ASSERT_TRUE(pluggedIn.ready());
+    form.ComboBox1->showPopup();
+    form.ComboBox1->hidePopup();
+    EXPECT_EQ(listed(), QStringList({"ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+
+    form.ComboBox1->setCurrentIndex(1);
+    s.pty->vanish();
+    form.ComboBox1->showPopup();
+    form.ComboBox1->hidePopup();
+    EXPECT_EQ(listed(), QStringList({"ttyUSB1"}));
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB1"));
+}
+
+TEST(SerialLink, TheStoredPortIsKeptAtCloseUnlessThePersonChoseAnother) {
+    for (const bool chosen : {false, true}) {
+        // The meter's adapter (ttyUSB7) is not plugged in this time; the list shows only ttyUSB0.
+        SerialFixture s(QStringLiteral("[Settings]\r\nComPort=ttyUSB7\r\n"));
+        TForm1& form = s.form();
+        ASSERT_TRUE(s.pty->ready());
+        ASSERT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
+        if (chosen)
+            emit form.ComboBox1->activated(form.ComboBox1->currentIndex());
+        s.fixture.close();
+        EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()),
+                  chosen ? QStringLiteral("ttyUSB0") : QStringLiteral("ttyUSB7"))
+            << (chosen ? "chosen" : "not chosen");
+    }
+}
+
 TEST(SerialLink, InputWhileIntakeIsPausedIsDroppedWithItsPartialLine) {
     SerialFixture s;
     TForm1& form = s.form();
@@ -157,7 +202,7 @@ TEST(SerialLink, InputWhileIntakeIsPausedIsDroppedWithItsPartialLine) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"333"})) << Joined(form.Memo1->lines());
 }
 
-TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
+TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     SerialFixture s;
     TForm1& form = s.form();
     ASSERT_TRUE(form.OpenSerialPort(true));
@@ -170,7 +215,7 @@ TEST(SerialLink, ClosingTheWindowQueuesThePartialLineAndAddsNothing) {
     EXPECT_FALSE(form.serialLink.isOpen());
     ASSERT_TRUE(s.pty->send("302\n303\n"));
     QTest::qWait(100);
-    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>({"30"}));
+    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301"})) << Joined(form.Memo1->lines());
     EXPECT_EQ(form.ShotSeries.size(), 1u);
 }

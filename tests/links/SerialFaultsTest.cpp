@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
+const QString kCutOffLog =
+    QStringLiteral("Serial: an incomplete last line was discarded when reading stopped.");
 
 // A window whose device folder holds the meter's pseudo-terminal; the device can be unplugged and plugged in
 // again under the same name.
@@ -79,13 +81,14 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
 
         if (backBeforeClose)
             meter.plugIn();
-        // CLOSE stops the reader at once; as at every stop, the unfinished "31" is handed on as a last line.
+        // CLOSE stops the reader at once; the "31" cut off from its line is no shot, only a log line says so.
         form.Button1Click();
         EXPECT_FALSE(form.serialLink.readerActive());
         EXPECT_FALSE(form.serialLink.isOpen());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
         ASSERT_TRUE(meter.waitForLines(2));
-        EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", "31"})) << Joined(form.Memo1->lines());
+        EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", kCutOffLog})) << Joined(form.Memo1->lines());
+        EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5}));
 
         if (!backBeforeClose) {
             // Pressed while the device is still gone: the error, and the link stays closed.
@@ -104,10 +107,9 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         EXPECT_EQ(meter.window().prompts().messages.size(), backBeforeClose ? 0 : 1);
 
         ASSERT_TRUE(meter.send("320 m/s nr 2\r\n321 m/s nr 3\r\n"));
-        ASSERT_TRUE(meter.waitForLines(4));
-        EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", "31", "320", "321"}))
-            << Joined(form.Memo1->lines());
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 31, 320, 321}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.ShotSeries.size() >= 3; }, kWaitMs));
+        EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 320, 321}));
+        EXPECT_FALSE(form.Memo1->lines().contains(QStringLiteral("31"))) << Joined(form.Memo1->lines());
     }
 }
 

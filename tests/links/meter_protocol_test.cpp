@@ -9,13 +9,11 @@
 
 namespace {
 
-QStringList FrameSerial(const std::vector<QByteArray>& reads, bool flushAtEnd) {
+QStringList FrameSerial(const std::vector<QByteArray>& reads) {
     QStringList lines;
     SerialFramer framer([&lines](const QString& line) { lines.append(line); });
     for (const QByteArray& read : reads)
         framer.feed(read.constData(), read.size());
-    if (flushAtEnd)
-        framer.flush();
     return lines;
 }
 
@@ -56,27 +54,30 @@ TEST(SerialFramerTest, CutsLinesAcrossReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FrameSerial(c.reads, false), c.lines);
+        EXPECT_EQ(FrameSerial(c.reads), c.lines);
     }
 }
 
-TEST(SerialFramerTest, FlushPushesOnlyANonEmptyPartialLine) {
-    EXPECT_EQ(FrameSerial({"12\n34"}, true), (QStringList{"12", "34"}));
-    EXPECT_EQ(FrameSerial({"12\r\n"}, true), QStringList{"12"});
-    EXPECT_EQ(FrameSerial({"\r"}, true), QStringList{});
-
-    QStringList lines;
-    SerialFramer framer([&lines](const QString& line) { lines.append(line); });
-    framer.feed("stale", 5);
-    framer.discard();
-    framer.feed("7\n", 2);
-    framer.flush();
-    EXPECT_EQ(lines, QStringList{"7"});
+TEST(SerialFramerTest, DiscardDropsOnlyThePartialLineAndCountsItsBytes) {
+    struct Case {
+        QByteArray fed;
+        QStringList lines;
+        qsizetype dropped;
+    };
+    for (const Case& c :
+         {Case{"12\n34", {"12"}, 2}, Case{"12\r\n", {"12"}, 0}, Case{"\r", {}, 0}, Case{"3\r1", {}, 2}}) {
+        QStringList lines;
+        SerialFramer framer([&lines](const QString& line) { lines.append(line); });
+        framer.feed(c.fed.constData(), c.fed.size());
+        EXPECT_EQ(framer.discard(), c.dropped) << c.fed.toStdString();
+        framer.feed("7\n", 2);
+        EXPECT_EQ(lines, c.lines + QStringList{"7"}) << c.fed.toStdString();
+    }
 }
 
 TEST(SerialFramerTest, WidensEachByteBySignExtension) {
     const QByteArray bytes("A\x00\x7F\x80\xE9\xFF\n", 7);
-    const QStringList lines = FrameSerial({bytes}, false);
+    const QStringList lines = FrameSerial({bytes});
     ASSERT_EQ(lines.size(), 1);
     const QString expected =
         QString(QChar(u'A')) + QChar(0) + QChar(0x7F) + QChar(0xFF80) + QChar(0xFFE9) + QChar(0xFFFF);

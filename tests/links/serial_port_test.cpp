@@ -54,6 +54,8 @@ public:
         return pushed;
     }
     bool hasLines(qsizetype n) { return lines().size() >= n; }
+    // Only after stop().
+    qsizetype droppedAtStop() const { return reader.droppedAtStop(); }
 
     std::atomic<bool> paused{false};
     std::atomic<int> posts{0};
@@ -318,17 +320,25 @@ TEST(SerialReaderLoop, CutsTheInputIntoLines) {
     }
 }
 
-TEST(SerialReaderLoop, StopHandsOnThePartialLastLine) {
-    OpenPty open;
-    ASSERT_TRUE(open.error.isEmpty()) << open.error.toStdString();
-    ReaderRun run(open.port.handle());
-    ASSERT_TRUE(open.pty.send("315.2\n31"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return run.hasLines(1) && open.pty.sent() && BytesWaiting(open.port.handle()) == 0; }));
-    const int posts = run.posts.load();
-    run.stop();
-    EXPECT_EQ(run.lines(), QStringList({"315.2", "31"})) << Joined(run.lines());
-    EXPECT_EQ(run.posts.load(), posts + 1);
+TEST(SerialReaderLoop, StopDropsThePartialLastLineAndCountsIt) {
+    struct Case {
+        QByteArray sent;
+        QStringList lines;
+        qsizetype dropped;
+    };
+    for (const Case& c : {Case{"315.2\n31", {"315.2"}, 2}, Case{"315.2\r\n", {"315.2"}, 0}}) {
+        OpenPty open;
+        ASSERT_TRUE(open.error.isEmpty()) << open.error.toStdString();
+        ReaderRun run(open.port.handle());
+        ASSERT_TRUE(open.pty.send(c.sent));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return run.hasLines(1) && open.pty.sent() && BytesWaiting(open.port.handle()) == 0; }));
+        const int posts = run.posts.load();
+        run.stop();
+        EXPECT_EQ(run.lines(), c.lines) << Joined(run.lines());
+        EXPECT_EQ(run.posts.load(), posts);
+        EXPECT_EQ(run.droppedAtStop(), c.dropped);
+    }
 }
 
 TEST(SerialReaderLoop, PausedInputIsDroppedWithItsPartialLine) {
@@ -378,5 +388,7 @@ TEST(SerialReaderLoop, AVanishedDeviceIsPolledQuietlyUntilStopped) {
     EXPECT_LT(used, 0.1);
 
     run.stop();
-    EXPECT_EQ(run.lines(), QStringList({"42", "4"})) << Joined(run.lines());
+    // The "4" cut off by the unplug is no shot.
+    EXPECT_EQ(run.lines(), QStringList({"42"})) << Joined(run.lines());
+    EXPECT_EQ(run.droppedAtStop(), 1);
 }
