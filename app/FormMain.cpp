@@ -303,17 +303,17 @@ void TForm1::ReadLabelMasks() {
         }
         return SanitizeMask(value, defaultMask);
     };
-    readout.maskVi = read(QStringLiteral("LabelVi"), QStringLiteral("0#"));
-    readout.maskVG = read(QStringLiteral("LabelVG"), QStringLiteral("0#"));
-    readout.maskE = read(QStringLiteral("LabelE"), QStringLiteral("00"));
+    readout.maskVi = read(IniKey::LabelVi, QStringLiteral("0#"));
+    readout.maskVG = read(IniKey::LabelVG, QStringLiteral("0#"));
+    readout.maskE = read(IniKey::LabelE, QStringLiteral("00"));
 }
 
 void TForm1::ReadStartupSettings() {
     const IniFile ini = Settings();
     const QString s = IniSection::Settings;
-    readout.cnvMode = ini.readInteger(s, QStringLiteral("CNV"), 0) != 0;
-    readout.useKmh = ClampUseKmh(ini.readInteger(s, QStringLiteral("useKmh"), 0));
-    const int mu = ini.readInteger(s, QStringLiteral("MU"), 10);
+    readout.cnvMode = ini.readInteger(s, IniKey::Cnv, 0) != 0;
+    readout.useKmh = ClampUseKmh(ini.readInteger(s, IniKey::UseKmh, 0));
+    const int mu = ini.readInteger(s, IniKey::Mu, 10);
     CheckBox1->setChecked((mu / 10) % 10 != 0);
     CheckBox2->setChecked(mu % 10 != 0);
     if (readout.cnvMode) {
@@ -321,17 +321,17 @@ void TForm1::ReadStartupSettings() {
     } else {
         {
             const QScopedValueRollback filling(readout.weightEditUpdating, true);
-            Edit1->setText(ini.readString(s, QStringLiteral("Multiplier"), QStringLiteral("1.0")));
+            Edit1->setText(ini.readString(s, IniKey::Multiplier, QStringLiteral("1.0")));
         }
         ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), false);
     }
-    CheckBoxScroll->setChecked(ini.readBool(s, QStringLiteral("CheckBoxScroll"), true));
-    CheckBoxAuto->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto"), false));
-    CheckBoxAuto50->setChecked(ini.readBool(s, QStringLiteral("CheckBoxAuto50"), false));
-    CheckBox3->setChecked(ini.readBool(s, QStringLiteral("CheckBoxBTAuto"), false));
+    CheckBoxScroll->setChecked(ini.readBool(s, IniKey::CheckBoxScroll, true));
+    CheckBoxAuto->setChecked(ini.readBool(s, IniKey::CheckBoxAuto, false));
+    CheckBoxAuto50->setChecked(ini.readBool(s, IniKey::CheckBoxAuto50, false));
+    CheckBox3->setChecked(ini.readBool(s, IniKey::CheckBoxBTAuto, false));
     connect(CheckBox4, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox4Click(); }));
     // Device names differ from the stored name only in case when the file came from another system.
-    const QString comPort = ini.readString(s, QStringLiteral("ComPort"), QString()).trimmed();
+    const QString comPort = ini.readString(s, IniKey::ComPort, QString()).trimmed();
     storedComPort = comPort;
     const int found = ComboBox1->findText(comPort, Qt::MatchFixedString);
     if (found >= 0)
@@ -354,7 +354,7 @@ void TForm1::ReadStartupSettings() {
 }
 
 void TForm1::ApplyBlepSetting() {
-    const bool shown = Settings().readInteger(IniSection::Ble, QStringLiteral("BLEP"), 1) != 0;
+    const bool shown = Settings().readInteger(IniSection::Ble, IniKey::Blep, 1) != 0;
     const QSignalBlocker block(CheckBox4);
     CheckBox4->setChecked(shown);
     ShowBlePanel(shown, false);

@@ -289,7 +289,8 @@ public:
     void RequestTool(int toolId);
     void RunToolMessage(int toolId);
     void RefreshShots();
-    // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to it.
+    // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to
+    // it.
     void ApplyPendingRefresh();
     std::vector<double> SourceValues() const;
     void ConnectToolButtonHovers();
@@ -393,8 +394,7 @@ public:
 
     // ---- Units and read-out ----
     ReadoutState readout;
-    QString& maskVi = readout.maskVi; // transitional name for the link code, which still reads it directly
-    QFont baseVelocityFont;           // the read-out fonts as designed, before FitLabelFont shrinks them
+    QFont baseVelocityFont; // the read-out fonts as designed, before FitLabelFont shrinks them
     QFont baseEnergyFont;
     int startClientWidth = 0;
     int startClientHeight = 0;
@@ -414,11 +414,6 @@ public:
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
     ChartViewState chartView;
-    // Transitional names for the link code, which still writes them directly.
-    bool& viewNavigated = chartView.navigated;
-    int& viewAnchor = chartView.anchor;
-    int& zoomDepth = chartView.zoomDepth;
-    int& barPixelWidth = chartView.barPixelWidth;
     int chartType = 0;
     int chartColor = 1;
     int chartLineWidth = 1;
@@ -426,7 +421,6 @@ public:
     int chartBarWidth = 35;
     ChartSeries* activeSeries = nullptr; // the series that holds the shot points
     RangeState range;
-    bool& rangeOn = range.on; // transitional name for the link code, which still reads it directly
     MarkerDrag drag;
     ZoomBand band;
     bool bandsDrawn = false; // the filter bands went under the series in this paint

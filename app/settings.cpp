@@ -20,45 +20,45 @@ QString Flag(bool value) {
 QList<IniWrite> DefaultSettings() {
     const QString s = IniSection::Settings;
     return {
-        {s, "Style", "1"},
-        {s, "TXT", "0"},
-        {s, "Multiplier", FloatToStrFGeneral(1.0)},
-        {s, "MultiplierG", "1.0"},
-        {s, "CheckBoxScroll", "1"},
-        {s, "ComPort", ""},
-        {s, "OpenCom", ""},
-        {s, "CheckBoxAuto", "0"},
-        {s, "CheckBoxAuto50", "0"},
-        {s, "CNV", "0"},
-        {s, "useKmh", "0"},
-        {s, "LabelVi", "0#"},
-        {s, "LabelVG", "0#"},
-        {s, "LabelE", "00"},
-        {s, "ChartType", "0"},
-        {s, "ChartColor", "1"},
-        {s, "ChartLineWidth", "1"},
-        {s, "ChartMarkerSize", "5"},
-        {s, "ChartBarWidth", "35"},
-        {s, "CheckBoxBTAuto", "0"},
-        {s, "MU", "10"},
-        {s, "FREQ", "0"},
-        {s, "GATE", "0"},
-        {s, "A", "0"},
-        {IniSection::Ble, "Last", ""},
-        {IniSection::Ble, "BLEP", "1"},
-        {IniSection::Filter, "Filter", "0"},
-        {IniSection::Filter, "Shots", "S(~)"},
-        {IniSection::Filter, "Velocity", "V(~)"},
-        {IniSection::ShotFiles, "Folder", "./MYSHOTS"},
-        {IniSection::ShotFiles, "FileName", "Velora_$"},
-        {IniSection::ShotFiles, "INDEX", "001"},
-        {"IMG", "Folder", "./IMG"},
-        {"IMG", "FileName", "Stat%_$"},
-        {"IMG", "INDEX", "001"},
-        {"AUTOSAVE", "AUT", "0"},
-        {"AUTOSAVE", "Folder", "./AUTOSAVE"},
-        {"AUTOSAVE", "FileName", "Velora_$"},
-        {"AUTOSAVE", "INDEX", "001"},
+        {s, IniKey::Style, "1"},
+        {s, IniKey::Txt, "0"},
+        {s, IniKey::Multiplier, FloatToStrFGeneral(1.0)},
+        {s, IniKey::MultiplierG, "1.0"},
+        {s, IniKey::CheckBoxScroll, "1"},
+        {s, IniKey::ComPort, ""},
+        {s, IniKey::OpenCom, ""},
+        {s, IniKey::CheckBoxAuto, "0"},
+        {s, IniKey::CheckBoxAuto50, "0"},
+        {s, IniKey::Cnv, "0"},
+        {s, IniKey::UseKmh, "0"},
+        {s, IniKey::LabelVi, "0#"},
+        {s, IniKey::LabelVG, "0#"},
+        {s, IniKey::LabelE, "00"},
+        {s, IniKey::ChartType, "0"},
+        {s, IniKey::ChartColor, "1"},
+        {s, IniKey::ChartLineWidth, "1"},
+        {s, IniKey::ChartMarkerSize, "5"},
+        {s, IniKey::ChartBarWidth, "35"},
+        {s, IniKey::CheckBoxBTAuto, "0"},
+        {s, IniKey::Mu, "10"},
+        {s, IniKey::Freq, "0"},
+        {s, IniKey::Gate, "0"},
+        {s, IniKey::CountOffset, "0"},
+        {IniSection::Ble, IniKey::Last, ""},
+        {IniSection::Ble, IniKey::Blep, "1"},
+        {IniSection::Filter, IniKey::Filter, "0"},
+        {IniSection::Filter, IniKey::Shots, "S(~)"},
+        {IniSection::Filter, IniKey::Velocity, "V(~)"},
+        {IniSection::ShotFiles, IniKey::Folder, "./MYSHOTS"},
+        {IniSection::ShotFiles, IniKey::FileName, "Velora_$"},
+        {IniSection::ShotFiles, IniKey::Index, "001"},
+        {IniSection::Image, IniKey::Folder, "./IMG"},
+        {IniSection::Image, IniKey::FileName, "Stat%_$"},
+        {IniSection::Image, IniKey::Index, "001"},
+        {IniSection::Autosave, IniKey::Aut, "0"},
+        {IniSection::Autosave, IniKey::Folder, "./AUTOSAVE"},
+        {IniSection::Autosave, IniKey::FileName, "Velora_$"},
+        {IniSection::Autosave, IniKey::Index, "001"},
     };
 }
 
@@ -66,9 +66,9 @@ QList<IniWrite> DefaultSettings() {
 QList<IniWrite> StartupKeys() {
     const QString s = IniSection::Settings;
     return {
-        {s, "CNV", "0"},      {s, "useKmh", "0"},  {s, "LabelVi", "0#"},
-        {s, "LabelVG", "0#"}, {s, "LabelE", "00"}, {IniSection::Ble, "BLEP", "1"},
-        {s, "OpenCom", ""},
+        {s, IniKey::Cnv, "0"},      {s, IniKey::UseKmh, "0"},  {s, IniKey::LabelVi, "0#"},
+        {s, IniKey::LabelVG, "0#"}, {s, IniKey::LabelE, "00"}, {IniSection::Ble, IniKey::Blep, "1"},
+        {s, IniKey::OpenCom, ""},
     };
 }
 
@@ -115,24 +115,24 @@ int StyleSettingForName(const QString& name) {
 int ReadStyleSetting(const IniFile& ini) {
     if (!ini.exists())
         return 1;
-    return ini.readInteger(IniSection::Settings, QStringLiteral("Style"), 1);
+    return ini.readInteger(IniSection::Settings, IniKey::Style, 1);
 }
 
 void WriteCloseSettings(IniFile& ini, const CloseSettings& values) {
     const QString s = IniSection::Settings;
-    ini.writeInteger(s, QStringLiteral("Style"), values.style);
+    ini.writeInteger(s, IniKey::Style, values.style);
     QList<IniWrite> writes = {
-        {s, "Multiplier", values.multiplier},
-        {s, "MultiplierG", FloatToStrFGeneral(values.multiplierGrams)},
-        {s, "ComPort", values.comPort},
-        {s, "CheckBoxScroll", Flag(values.checkBoxScroll)},
-        {s, "CheckBoxAuto", Flag(values.checkBoxAuto)},
-        {s, "CheckBoxAuto50", Flag(values.checkBoxAuto50)},
+        {s, IniKey::Multiplier, values.multiplier},
+        {s, IniKey::MultiplierG, FloatToStrFGeneral(values.multiplierGrams)},
+        {s, IniKey::ComPort, values.comPort},
+        {s, IniKey::CheckBoxScroll, Flag(values.checkBoxScroll)},
+        {s, IniKey::CheckBoxAuto, Flag(values.checkBoxAuto)},
+        {s, IniKey::CheckBoxAuto50, Flag(values.checkBoxAuto50)},
     };
     if (values.checkBoxBTAuto)
-        writes.append({s, "CheckBoxBTAuto", Flag(*values.checkBoxBTAuto)});
-    writes.append({IniSection::Ble, "BLEP", Flag(values.blep)});
-    writes.append({s, "MU", QString::number(values.mu)});
+        writes.append({s, IniKey::CheckBoxBTAuto, Flag(*values.checkBoxBTAuto)});
+    writes.append({IniSection::Ble, IniKey::Blep, Flag(values.blep)});
+    writes.append({s, IniKey::Mu, QString::number(values.mu)});
     ini.writeMany(writes);
 }
 

@@ -143,11 +143,11 @@ void TForm1::LoadChartSettings() {
     const IniFile ini = Settings();
     const QString section = IniSection::Settings;
     ChartSettings raw;
-    raw.type = ini.readInteger(section, QStringLiteral("ChartType"), 0);
-    raw.lineWidth = ini.readInteger(section, QStringLiteral("ChartLineWidth"), 1);
-    raw.markerSize = ini.readInteger(section, QStringLiteral("ChartMarkerSize"), 5);
-    raw.barWidth = ini.readInteger(section, QStringLiteral("ChartBarWidth"), 35);
-    raw.color = ini.readInteger(section, QStringLiteral("ChartColor"), 1);
+    raw.type = ini.readInteger(section, IniKey::ChartType, 0);
+    raw.lineWidth = ini.readInteger(section, IniKey::ChartLineWidth, 1);
+    raw.markerSize = ini.readInteger(section, IniKey::ChartMarkerSize, 5);
+    raw.barWidth = ini.readInteger(section, IniKey::ChartBarWidth, 35);
+    raw.color = ini.readInteger(section, IniKey::ChartColor, 1);
     const ChartSettings s = CorrectChartSettings(raw);
     chartType = s.type;
     chartLineWidth = s.lineWidth;

@@ -1,6 +1,7 @@
 // The statistics image (IM): the read-out, the median, the CV and a picture of the chart in one JPEG file.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/settings_keys.h"
 #include "chart/ChartWidget.h"
 #include "chart/JpegWriter.h"
 #include "chart/tool_logic.h"
@@ -162,7 +163,7 @@ void DrawStatistics(QPainter& painter, TForm1& form, const MedianCv& extra) {
 void SaveStatsImage(TForm1& form, const QImage& image) {
     IniFile ini = form.Settings();
     const OutputPath proposal =
-        BuildOutputPath(ini, QStringLiteral("IMG"), QStringLiteral(".jpg"),
+        BuildOutputPath(ini, IniSection::Image, QStringLiteral(".jpg"),
                         StatsImageTag(form.toolLock.resultKind), form.ShotFileLocations());
     const QFileInfo proposed(proposal.path);
     FileDialogRequest request;
@@ -179,8 +180,8 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
         form.Label20->setText(QStringLiteral("IMG error: ") + error);
         return;
     }
-    if (IndexInUse(ini, QStringLiteral("IMG")))
-        AdvanceIndex(ini, QStringLiteral("IMG"));
+    if (IndexInUse(ini, IniSection::Image))
+        AdvanceIndex(ini, IniSection::Image);
     form.Label20->setText(QStringLiteral("IMG: ") + QFileInfo(chosen).fileName());
 }
 

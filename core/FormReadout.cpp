@@ -205,22 +205,20 @@ void TForm1::ShowWeightInEdit(bool save) {
 
 void TForm1::SaveWeight() {
     IniFile ini = Settings();
-    ini.writeMany(
-        {{IniSection::Settings, QStringLiteral("Multiplier"), Edit1->text()},
-         {IniSection::Settings, QStringLiteral("MultiplierG"), FloatToStrFGeneral(readout.weightGrams)}});
+    ini.writeMany({{IniSection::Settings, IniKey::Multiplier, Edit1->text()},
+                   {IniSection::Settings, IniKey::MultiplierG, FloatToStrFGeneral(readout.weightGrams)}});
 }
 
 void TForm1::LoadWeight() {
     const IniFile ini = Settings();
     double grams = 0;
-    if (ParseNumber(ini.readString(IniSection::Settings, QStringLiteral("MultiplierG"), QString()), grams) &&
+    if (ParseNumber(ini.readString(IniSection::Settings, IniKey::MultiplierG, QString()), grams) &&
         grams >= 0) {
         readout.weightGrams = grams;
     } else {
         double typed = 1.0;
-        if (!ParseNumber(
-                ini.readString(IniSection::Settings, QStringLiteral("Multiplier"), QStringLiteral("1.0")),
-                typed))
+        if (!ParseNumber(ini.readString(IniSection::Settings, IniKey::Multiplier, QStringLiteral("1.0")),
+                         typed))
             typed = 1.0;
         readout.weightGrams = GramsFromDisplayWeight(typed, Units());
     }
@@ -287,7 +285,7 @@ void TForm1::CheckBox1Click() {
     RefreshEnergyReadouts();
     if (range.on)
         UpdateRangeReadout();
-    Settings().writeInteger(IniSection::Settings, QStringLiteral("MU"), MuValue(metric, mix));
+    Settings().writeInteger(IniSection::Settings, IniKey::Mu, MuValue(metric, mix));
 }
 
 void TForm1::TogglePowerFactorIpsc() {

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kIndexKey = QStringLiteral("INDEX");
 constexpr int kMaximumInterval = 100000;
 constexpr int kMaximumNameTries = 100000; // existing numbered files skipped before autosave gives up
 
@@ -52,7 +51,7 @@ struct NumberedTarget {
 
 std::optional<NumberedTarget> FreeNumberedTarget(IniFile& ini, const FileLocations& locations,
                                                  const QString& extension) {
-    const QString stored = ini.readString(IniSection::Autosave, kIndexKey, QString());
+    const QString stored = ini.readString(IniSection::Autosave, IniKey::Index, QString());
     const std::optional<qint64> number = IndexNumber(stored);
     NumberedTarget target;
     target.repaired = !number;
@@ -92,8 +91,8 @@ QString WriteNumberedBatch(const AutosaveBatch& batch, IniFile& ini, const FileL
     if (!target || !WriteAutosaveFile(batch.texts, target->path, txtMode, view, error))
         return QString();
     const QString next = IndexText(target->number + 1, target->width);
-    const bool indexSaved = ini.writeString(IniSection::Autosave, kIndexKey, next) &&
-                            ini.readString(IniSection::Autosave, kIndexKey, QString()) == next;
+    const bool indexSaved = ini.writeString(IniSection::Autosave, IniKey::Index, next) &&
+                            ini.readString(IniSection::Autosave, IniKey::Index, QString()) == next;
     return NumberedStatusText(*target, indexSaved);
 }
 
@@ -102,9 +101,9 @@ QString WriteNumberedBatch(const AutosaveBatch& batch, IniFile& ini, const FileL
 int ReadAutosaveInterval(const IniFile& ini) {
     for (const QString& section :
          {IniSection::Autosave, IniSection::OldAutosave, IniSection::ShotFiles, IniSection::Settings}) {
-        if (!ini.keyExists(section, QStringLiteral("AUT")))
+        if (!ini.keyExists(section, IniKey::Aut))
             continue;
-        const int interval = ini.readInteger(section, QStringLiteral("AUT"), 0);
+        const int interval = ini.readInteger(section, IniKey::Aut, 0);
         return std::clamp(interval, 0, kMaximumInterval);
     }
     return 0;

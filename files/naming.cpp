@@ -10,12 +10,8 @@
 
 namespace {
 
-const QString kFolderKey = QStringLiteral("Folder");
-const QString kFileNameKey = QStringLiteral("FileName");
-const QString kIndexKey = QStringLiteral("INDEX");
 const QString kDefaultIndex = QStringLiteral("001");
 const QString kMissing = QStringLiteral("__MISSING__");
-const QString kAut = QStringLiteral("AUT");
 
 bool IsSeparator(QChar c) {
     return c == u'_' || c == u'-';
@@ -45,65 +41,65 @@ QString CleanNameOnly(const QString& name) {
 
 // A missing INDEX gets its default whenever the pattern needs one.
 void RepairSection(IniFile& ini, const QString& section) {
-    if (ini.readString(section, kFolderKey, kMissing) == kMissing) {
-        ini.writeMany({{section, kFolderKey, DefaultFolderFor(section)},
-                       {section, kFileNameKey, DefaultPatternFor(section)},
-                       {section, kIndexKey, kDefaultIndex}});
+    if (ini.readString(section, IniKey::Folder, kMissing) == kMissing) {
+        ini.writeMany({{section, IniKey::Folder, DefaultFolderFor(section)},
+                       {section, IniKey::FileName, DefaultPatternFor(section)},
+                       {section, IniKey::Index, kDefaultIndex}});
         return;
     }
-    if (!TrimText(ini.readString(section, kFileNameKey, QString())).isEmpty())
+    if (!TrimText(ini.readString(section, IniKey::FileName, QString())).isEmpty())
         return;
-    ini.writeString(section, kFileNameKey, DefaultPatternFor(section));
-    if (!ini.keyExists(section, kIndexKey))
-        ini.writeString(section, kIndexKey, kDefaultIndex);
+    ini.writeString(section, IniKey::FileName, DefaultPatternFor(section));
+    if (!ini.keyExists(section, IniKey::Index))
+        ini.writeString(section, IniKey::Index, kDefaultIndex);
 }
 
 // Older program versions kept the interval elsewhere; the first place that has it moves into [AUTOSAVE].
 void MigrateAutosaveInterval(IniFile& ini) {
-    if (ini.keyExists(IniSection::Autosave, kAut))
+    if (ini.keyExists(IniSection::Autosave, IniKey::Aut))
         return;
     int interval = 0;
     for (const QString& section : {IniSection::OldAutosave, IniSection::ShotFiles, IniSection::Settings}) {
-        if (ini.keyExists(section, kAut)) {
-            interval = ini.readInteger(section, kAut, 0);
+        if (ini.keyExists(section, IniKey::Aut)) {
+            interval = ini.readInteger(section, IniKey::Aut, 0);
             break;
         }
     }
-    ini.writeInteger(IniSection::Autosave, kAut, interval);
+    ini.writeInteger(IniSection::Autosave, IniKey::Aut, interval);
 }
 
 void RepairAutosaveSection(IniFile& ini, const FileLocations& locations) {
     MigrateAutosaveInterval(ini);
-    if (!ini.keyExists(IniSection::Autosave, kFolderKey))
-        ini.writeString(IniSection::Autosave, kFolderKey, DefaultFolderFor(IniSection::Autosave));
-    if (TrimText(ini.readString(IniSection::Autosave, kFileNameKey, QString())).isEmpty()) {
-        ini.writeString(IniSection::Autosave, kFileNameKey, DefaultPatternFor(IniSection::Autosave));
-        if (!ini.keyExists(IniSection::Autosave, kIndexKey))
-            ini.writeString(IniSection::Autosave, kIndexKey, kDefaultIndex);
+    if (!ini.keyExists(IniSection::Autosave, IniKey::Folder))
+        ini.writeString(IniSection::Autosave, IniKey::Folder, DefaultFolderFor(IniSection::Autosave));
+    if (TrimText(ini.readString(IniSection::Autosave, IniKey::FileName, QString())).isEmpty()) {
+        ini.writeString(IniSection::Autosave, IniKey::FileName, DefaultPatternFor(IniSection::Autosave));
+        if (!ini.keyExists(IniSection::Autosave, IniKey::Index))
+            ini.writeString(IniSection::Autosave, IniKey::Index, kDefaultIndex);
     }
-    if (ini.readInteger(IniSection::Autosave, kAut, 0) > 0)
+    if (ini.readInteger(IniSection::Autosave, IniKey::Aut, 0) > 0)
         EnsureFolder(ResolveFolder(
-            ini.readString(IniSection::Autosave, kFolderKey, DefaultFolderFor(IniSection::Autosave)),
+            ini.readString(IniSection::Autosave, IniKey::Folder, DefaultFolderFor(IniSection::Autosave)),
             locations));
 }
 
 QString FolderSetting(IniFile& ini, const QString& section) {
-    QString folder = TrimText(ini.readString(section, kFolderKey, QString()));
+    QString folder = TrimText(ini.readString(section, IniKey::Folder, QString()));
     if (!folder.isEmpty())
         return folder;
     folder = DefaultFolderFor(section);
-    ini.writeString(section, kFolderKey, folder);
+    ini.writeString(section, IniKey::Folder, folder);
     return folder;
 }
 
 QString PatternSetting(IniFile& ini, const QString& section) {
-    QString pattern = TrimText(ini.readString(section, kFileNameKey, QString()));
+    QString pattern = TrimText(ini.readString(section, IniKey::FileName, QString()));
     if (!pattern.isEmpty())
         return pattern;
     pattern = DefaultPatternFor(section);
-    ini.writeString(section, kFileNameKey, pattern);
-    if (pattern.contains(u'$') && !ini.keyExists(section, kIndexKey))
-        ini.writeString(section, kIndexKey, kDefaultIndex);
+    ini.writeString(section, IniKey::FileName, pattern);
+    if (pattern.contains(u'$') && !ini.keyExists(section, IniKey::Index))
+        ini.writeString(section, IniKey::Index, kDefaultIndex);
     return pattern;
 }
 
@@ -124,7 +120,7 @@ OutputPath BuildPath(IniFile& ini, const QString& section, const QString& extens
     const QString folder = FolderSetting(ini, section);
     const QString pattern = PatternSetting(ini, section);
     const QString indexText = pattern.contains(u'$')
-                                  ? givenIndex.value_or(ini.readString(section, kIndexKey, QString()))
+                                  ? givenIndex.value_or(ini.readString(section, IniKey::Index, QString()))
                                   : QString();
     const QString dir = OutputFolder(folder, section, locations);
     const QString name = CleanFileName(ExpandNamePattern(pattern, indexText, tag),
@@ -192,7 +188,7 @@ QString CleanFileName(const QString& name, const QString& fallback) {
 }
 
 QString DefaultFolderFor(const QString& section) {
-    if (section == u"IMG")
+    if (section == IniSection::Image)
         return QStringLiteral("./IMG");
     if (section == IniSection::Autosave)
         return QStringLiteral("./AUTOSAVE");
@@ -200,20 +196,20 @@ QString DefaultFolderFor(const QString& section) {
 }
 
 QString DefaultPatternFor(const QString& section) {
-    return section == u"IMG" ? QStringLiteral("Stat%_$") : QStringLiteral("Velora_$");
+    return section == IniSection::Image ? QStringLiteral("Stat%_$") : QStringLiteral("Velora_$");
 }
 
 bool IndexInUse(const IniFile& ini, const QString& section) {
-    return TrimText(ini.readString(section, kFileNameKey, QString())).contains(u'$') &&
-           !TrimText(ini.readString(section, kIndexKey, QString())).isEmpty();
+    return TrimText(ini.readString(section, IniKey::FileName, QString())).contains(u'$') &&
+           !TrimText(ini.readString(section, IniKey::Index, QString())).isEmpty();
 }
 
 void AdvanceIndex(IniFile& ini, const QString& section) {
     if (!IndexInUse(ini, section))
         return;
-    const QString stored = ini.readString(section, kIndexKey, QString());
+    const QString stored = ini.readString(section, IniKey::Index, QString());
     if (const auto number = IndexNumber(stored))
-        ini.writeString(section, kIndexKey, IndexText(*number + 1, stored.size()));
+        ini.writeString(section, IniKey::Index, IndexText(*number + 1, stored.size()));
 }
 
 std::optional<qint64> IndexNumber(const QString& text) {
@@ -232,7 +228,7 @@ QString IndexText(qint64 number, qsizetype width) {
 
 void InitFileSettings(IniFile& ini, const FileLocations& locations) {
     RepairSection(ini, IniSection::ShotFiles);
-    RepairSection(ini, QStringLiteral("IMG"));
+    RepairSection(ini, IniSection::Image);
     RepairAutosaveSection(ini, locations);
 }
 

@@ -43,7 +43,7 @@ bool InsideSeries(int index, const QList<QPointF>& seriesPoints) {
 } // namespace
 
 bool ReadTxtMode(const IniFile& ini) {
-    return ini.readInteger(IniSection::Settings, QStringLiteral("TXT"), 0) != 0;
+    return ini.readInteger(IniSection::Settings, IniKey::Txt, 0) != 0;
 }
 
 QString ShotFileExtension(bool txtMode) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-const QString kFilterKey = QStringLiteral("Filter");
-const QString kShotsKey = QStringLiteral("Shots");
-const QString kVelocityKey = QStringLiteral("Velocity");
 const QString kMissing = QStringLiteral("__MISSING__");
 
 QString RuleLetter(bool onShots) {
@@ -61,25 +58,25 @@ bool AnyActive(const ShotFilter& filter) {
 void NormalizeFilterSettings(IniFile& ini) {
     if (!ini.exists())
         return;
-    if (ini.keyExists(IniSection::Filter, kFilterKey)) {
-        const QString value = TrimText(ini.readString(IniSection::Filter, kFilterKey, QString()));
+    if (ini.keyExists(IniSection::Filter, IniKey::Filter)) {
+        const QString value = TrimText(ini.readString(IniSection::Filter, IniKey::Filter, QString()));
         const QString normalized = SwitchedOn(value) ? QStringLiteral("1") : QStringLiteral("0");
         if (normalized != value)
-            ini.writeString(IniSection::Filter, kFilterKey, normalized);
+            ini.writeString(IniSection::Filter, IniKey::Filter, normalized);
     } else {
-        ini.writeString(IniSection::Filter, kFilterKey, QStringLiteral("0"));
+        ini.writeString(IniSection::Filter, IniKey::Filter, QStringLiteral("0"));
     }
-    AddMissingRule(ini, kShotsKey, QStringLiteral("S(~)"));
-    AddMissingRule(ini, kVelocityKey, QStringLiteral("V(~)"));
+    AddMissingRule(ini, IniKey::Shots, QStringLiteral("S(~)"));
+    AddMissingRule(ini, IniKey::Velocity, QStringLiteral("V(~)"));
 }
 
 ShotFilter LoadShotFilter(const IniFile& ini) {
     ShotFilter filter;
     if (!ini.exists())
         return filter;
-    filter.enabled = SwitchedOn(ini.readString(IniSection::Filter, kFilterKey, QStringLiteral("0")));
-    filter.velocity = ParseFilterRule(ini.readString(IniSection::Filter, kVelocityKey, QString()), false);
-    filter.shots = ParseFilterRule(ini.readString(IniSection::Filter, kShotsKey, QString()), true);
+    filter.enabled = SwitchedOn(ini.readString(IniSection::Filter, IniKey::Filter, QStringLiteral("0")));
+    filter.velocity = ParseFilterRule(ini.readString(IniSection::Filter, IniKey::Velocity, QString()), false);
+    filter.shots = ParseFilterRule(ini.readString(IniSection::Filter, IniKey::Shots, QString()), true);
     filter.anyRule = AnyActive(filter);
     return filter;
 }

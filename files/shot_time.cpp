@@ -1,6 +1,8 @@
 // The shot time of the CSV "Time" column: ISO 8601 local time to the second, its setting and its column.
 #include "files/shot_time.h"
 
+#include "app/settings_keys.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -33,7 +35,7 @@ qsizetype NextSeparator(QStringView text) {
 } // namespace
 
 bool ReadShotTimeSetting(const IniFile& ini) {
-    return ini.readInteger(QStringLiteral("Settings"), QStringLiteral("ShotTime"), 0) != 0;
+    return ini.readInteger(IniSection::Settings, IniKey::ShotTime, 0) != 0;
 }
 
 QString FormatShotTime(const QDateTime& time) {

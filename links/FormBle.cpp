@@ -2,6 +2,7 @@
 #include "app/IndicatorShape.h"
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/settings_keys.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -15,8 +16,6 @@ namespace {
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kRed(0xFF, 0x00, 0x00);
-
-const QString kBleSection = QStringLiteral("BLE");
 
 } // namespace
 
@@ -106,11 +105,7 @@ void TForm1::ConnectBle(bool fresh) {
     const QString target = Edit2->text().trimmed();
     if (!bleLink->readyToConnect(target))
         return;
-    if (refreshPending) {
-        RefreshShots();
-        memoEdited = false;
-        refreshPending = false;
-    }
+    ApplyPendingRefresh();
     if (fresh)
         ResetAutosave(false);
     bleLink->connectTo(target);
@@ -137,17 +132,17 @@ void TForm1::DeviceDisconnect() {
 void TForm1::SaveLastDevice() {
     if (!bleLink->device())
         return;
-    Settings().writeString(kBleSection, QStringLiteral("Last"), LastDeviceValue(*bleLink->device()));
+    Settings().writeString(IniSection::Ble, IniKey::Last, LastDeviceValue(*bleLink->device()));
 }
 
 void TForm1::LoadLastDevice() {
     IniFile ini = Settings();
     if (!ini.exists()) {
-        ini.writeString(kBleSection, QStringLiteral("Last"), QString());
+        ini.writeString(IniSection::Ble, IniKey::Last, QString());
         Edit2->setText(kDefaultTarget);
         return;
     }
-    Edit2->setText(TargetFromLastDevice(ini.readString(kBleSection, QStringLiteral("Last"), QString())));
+    Edit2->setText(TargetFromLastDevice(ini.readString(IniSection::Ble, IniKey::Last, QString())));
 }
 
 void TForm1::ShowBlePanel(bool visible, bool save) {
@@ -159,11 +154,11 @@ void TForm1::ShowBlePanel(bool visible, bool save) {
     }
     Panel1->setVisible(visible);
     if (save)
-        Settings().writeInteger(kBleSection, QStringLiteral("BLEP"), visible ? 1 : 0);
+        Settings().writeInteger(IniSection::Ble, IniKey::Blep, visible ? 1 : 0);
     SetLayoutBaseHeight(visible);
     if (!startupDone)
         return;
-    barPixelWidth = -1;
+    chartView.RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     RepaintChart();

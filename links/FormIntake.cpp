@@ -2,19 +2,17 @@
 // shot.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartRepaintHold.h"
 #include "core/number_format.h"
+#include "core/shot_limits.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
-
-namespace {
-constexpr std::size_t kKeptShots = 10000;
-constexpr std::size_t kCutThreshold = 10100;
-constexpr int kKeptLines = 10000;
-constexpr int kLineCutThreshold = 10100;
-} // namespace
+#include <optional>
 
 bool TForm1::EnqueueMeterLine(const QString& line) {
     return pendingShotQueue.push(line);
@@ -33,38 +31,25 @@ void TForm1::DrainPendingShots() {
         return;
 
     const bool burst = lines.size() > 1;
-    const bool autoRepaint = ChartAutoRepaint();
-    const bool deferred = deferChartRepaint;
-    if (burst) {
-        deferChartRepaint = true;
-        SetChartAutoRepaint(false);
-    }
-    intakeActive = true;
     // The flags come back even when a shot throws; the rest of the burst is then lost, as the caller is told.
-    struct Restore {
-        TForm1* form;
-        bool burst, autoRepaint, deferred;
-        ~Restore() {
-            form->intakeActive = false;
-            if (!burst)
-                return;
-            form->deferChartRepaint = deferred;
-            form->SetChartAutoRepaint(autoRepaint);
-            form->InvalidateChart();
-            form->RepaintChart();
-        }
-    } restore{this, burst, autoRepaint, deferred};
+    // A burst repaints once, after its hold has given the repaints back.
+    const QScopedValueRollback activeRollback(intakeActive, true);
+    const auto repaintBurst = qScopeGuard([this, burst] {
+        if (!burst)
+            return;
+        InvalidateChart();
+        RepaintChart();
+    });
+    std::optional<ChartRepaintHold> hold;
+    if (burst)
+        hold.emplace(*this);
 
     for (const QString& line : lines)
         AddShot(line);
 }
 
 void TForm1::AddShot(const QString& line) {
-    if (refreshPending) {
-        RefreshShots();
-        refreshPending = false;
-        memoEdited = false;
-    }
+    ApplyPendingRefresh();
 
     const std::optional<double> value = MeterLineValue(line, meterTiming, DisplayFactor());
     if (!value)
@@ -79,23 +64,24 @@ void TForm1::AddShot(const QString& line) {
 
     ShotSeries.push_back(v * DisplayFactor());
     qsizetype droppedBySeries = 0;
-    if (ShotSeries.size() > kCutThreshold) {
-        droppedBySeries = static_cast<qsizetype>(ShotSeries.size() - kKeptShots);
+    if (ShotSeries.size() > static_cast<std::size_t>(kShotCutThreshold)) {
+        droppedBySeries = static_cast<qsizetype>(ShotSeries.size()) - kKeptShots;
         ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + droppedBySeries);
     }
 
     const QString text = FormatShotLine(v);
-    memoUpdating = true;
-    Memo1->addLine(text);
-    if (Memo1->lineCount() > kLineCutThreshold) {
-        const int removed = Memo1->lineCount() - kKeptLines;
-        Memo1->beginUpdate();
-        Memo1->deleteFirstLines(removed);
-        Memo1->endUpdate();
-        DropOldestShots(removed - droppedBySeries);
+    {
+        const QScopedValueRollback updating(memoUpdating, true);
+        Memo1->addLine(text);
+        if (Memo1->lineCount() > kShotCutThreshold) {
+            const int removed = Memo1->lineCount() - kKeptShots;
+            Memo1->beginUpdate();
+            Memo1->deleteFirstLines(removed);
+            Memo1->endUpdate();
+            DropOldestShots(removed - droppedBySeries);
+        }
+        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     }
-    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
-    memoUpdating = false;
     memoEdited = false;
     refreshPending = false;
 
@@ -103,16 +89,14 @@ void TForm1::AddShot(const QString& line) {
 
     shotStats.lastVelocity = v;
     shotStats.hasLastVelocity = true;
-    Label2->setText(FormatWithMask(maskVi, v, false));
+    Label2->setText(FormatWithMask(readout.maskVi, v, false));
     FitLabelFont(Label2);
 
     const bool follow = CheckBoxScroll->isChecked();
     AddNextChartPoint(v);
     TrimChartPoints();
 
-    viewNavigated = false;
-    zoomDepth = 0;
-    viewAnchor = follow ? 2 : 0;
+    chartView.Reset(follow ? 2 : 0);
     SetShotAxisAutomatic(true);
     if (follow)
         UpdateShotAxisRange(false);
@@ -127,7 +111,7 @@ void TForm1::AddShot(const QString& line) {
     UpdateAverageEnergyReadout();
     ShowStatLabels(shotStats);
 
-    if (rangeOn)
+    if (range.on)
         UpdateRangeReadout();
 }
 

@@ -1,14 +1,11 @@
 // Serial link: the port list, opening and closing a port and its reader thread.
 #include "app/TForm1.h"
+#include "app/settings_keys.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-const QString kSettings = QStringLiteral("Settings");
-}
 
 void TForm1::ListComPorts() {
     const QString current = ComboBox1->currentText();
@@ -51,14 +48,10 @@ bool TForm1::OpenSerialPort(bool interactive) {
 
     SetShotAxisAutomatic(false);
     ResetAutosave(false);
-    if (refreshPending) {
-        RefreshShots();
-        memoEdited = false;
-        refreshPending = false;
-    }
+    ApplyPendingRefresh();
     StartReadThread();
     storedComPort = name;
-    Settings().writeString(kSettings, QStringLiteral("ComPort"), name);
+    Settings().writeString(IniSection::Settings, IniKey::ComPort, name);
     return true;
 }
 
@@ -98,10 +91,10 @@ bool TForm1::ReopenLastPort() {
     if (!ComboBox1 || !Button1)
         return false;
     const IniFile ini = Settings();
-    const QString openCom = ini.readString(kSettings, QStringLiteral("OpenCom"), QString()).trimmed();
+    const QString openCom = ini.readString(IniSection::Settings, IniKey::OpenCom, QString()).trimmed();
     if (openCom.isEmpty() || openCom == QLatin1String("0"))
         return false;
-    const QString port = ini.readString(kSettings, QStringLiteral("ComPort"), QString()).trimmed();
+    const QString port = ini.readString(IniSection::Settings, IniKey::ComPort, QString()).trimmed();
     if (!SelectPortByName(port))
         return false;
     return OpenSerialPort(false);

@@ -1,5 +1,6 @@
 #include "links/meter_protocol.h"
 
+#include "app/settings_keys.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
 
@@ -133,13 +134,11 @@ MeterTiming LoadMeterTiming(const IniFile& ini) {
     MeterTiming timing;
     if (!ini.exists())
         return timing;
-    const QString section = QStringLiteral("Settings");
-    timing.clockHz =
-        SettingInUnits(ini.readString(section, QStringLiteral("FREQ"), QString()), FrequencyUnits);
-    timing.gateMetres =
-        SettingInUnits(ini.readString(section, QStringLiteral("GATE"), QString()), LengthUnits);
+    const QString& section = IniSection::Settings;
+    timing.clockHz = SettingInUnits(ini.readString(section, IniKey::Freq, QString()), FrequencyUnits);
+    timing.gateMetres = SettingInUnits(ini.readString(section, IniKey::Gate, QString()), LengthUnits);
     timing.countOffset =
-        ParseDecimalInteger(ini.readString(section, QStringLiteral("A"), QStringLiteral("0"))).value_or(0);
+        ParseDecimalInteger(ini.readString(section, IniKey::CountOffset, QStringLiteral("0"))).value_or(0);
     timing.enabled = timing.gateMetres > 0 && timing.clockHz > 0;
     return timing;
 }
