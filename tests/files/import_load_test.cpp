@@ -116,7 +116,7 @@ TEST(ImportLoad, ChoiceRowsNameDateCountAndMeanInTheDisplayUnit) {
     EXPECT_EQ(metric[0].name, "Series 7");
     EXPECT_EQ(metric[0].date, "");
     EXPECT_EQ(metric[0].count, 2);
-    EXPECT_EQ(metric[0].mean, "837.81"); // 2745.5 ft/s
+    EXPECT_EQ(metric[0].mean, "836.83"); // 2745.5 ft/s
     EXPECT_EQ(metric[1].date, "2024-06-18 13:48");
     EXPECT_EQ(metric[1].mean, "832.50");
     EXPECT_EQ(metric[2].name, "3"); // neither name nor date: its place in the file
