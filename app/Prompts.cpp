@@ -1,4 +1,5 @@
 #include "app/Prompts.h"
+#include "app/StringChoiceDialog.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -57,4 +58,9 @@ bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& que
     ok->setGeometry((question.width - 138) / 2, 96, 138, 40);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<int> WidgetPrompts::chooseString(QWidget* parent, const StringChoiceQuestion& question) {
+    StringChoiceDialog dialog(parent, question);
+    return dialog.ask();
 }

@@ -2,7 +2,11 @@
 // in tests.
 #pragma once
 
+#include "files/import_load.h"
+
+#include <QList>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -21,6 +25,12 @@ struct RangeCutQuestion {
     int height = 0;
 };
 
+struct StringChoiceQuestion {
+    QString caption; // "LOAD: LabRadar report"
+    QString unit;    // the display unit of the means, "m/s"
+    QList<StringChoiceRow> rows;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -30,6 +40,8 @@ public:
     virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     // true for OK; closing the dialog cancels.
     virtual bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) = 0;
+    // The index of the chosen string, kAllStrings for all of them, or nothing when cancelled.
+    virtual std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) = 0;
 };
 
 // Real dialogs.
@@ -39,4 +51,5 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
+    std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
 };

@@ -13,6 +13,7 @@
 #include "core/shot_stats.h"
 #include "core/units.h"
 #include "files/autosave.h"
+#include "files/import_load.h"
 #include "files/shot_filter.h"
 #include "links/BleLink.h"
 #include "links/SerialLink.h"
@@ -191,6 +192,14 @@ public:
     void InitFileSettings();
     void ButtonSaveClick();
     void Button2Click();
+    // LOAD's merge of loaded shot texts into the list; `status` gives the status line from (filtered, added,
+    // total).
+    void AddLoadedTexts(const QStringList& loaded,
+                        const std::function<QString(bool, qsizetype, qsizetype)>& status);
+    // Reads a device file and asks which string to take when it holds several; a refusal is shown.
+    DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
+    // LOAD of a device file; false when VELORA's own rules read it.
+    bool LoadDeviceFile(const QString& path);
     void AutosaveShot(const QString& text);
     void ResetAutosave(bool clearBase);
     void NormalizeFilterSettings();

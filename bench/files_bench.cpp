@@ -23,6 +23,7 @@ public:
     QString saveFileName(QWidget*, const FileDialogRequest&) override { return path; }
     QString openFileName(QWidget*, const FileDialogRequest&) override { return path; }
     bool confirmRangeCut(QWidget*, const RangeCutQuestion&) override { return false; }
+    std::optional<int> chooseString(QWidget*, const StringChoiceQuestion&) override { return kAllStrings; }
 };
 
 QStringList ShotTexts(int count) {

@@ -306,13 +306,17 @@ bool TForm1::CmpTool() {
     {
         const CurrentDirectoryKeeper keepFolder;
         FileDialogRequest request;
-        request.filter = ShotFileDialogFilter(txtMode);
+        request.filter = ShotFileOpenFilter(txtMode);
         request.defaultSuffix = ShotFileDefaultSuffix(txtMode);
         path = prompts().openFileName(this, request);
     }
     if (path.isEmpty())
         return false;
-    const QList<double> fileValues = ReadMemoValues(ReadShotFileValues(path));
+    const DeviceStrings device = ChooseDeviceStrings(path, QStringLiteral("CMP"));
+    if (device.deviceFile && !device.chosen)
+        return false;
+    const QList<double> fileValues = device.deviceFile ? DisplayVelocities(*device.chosen, Units())
+                                                       : ReadMemoValues(ReadShotFileValues(path));
     if (memoValues.isEmpty() && fileValues.isEmpty()) {
         prompts().showMessage(this, QStringLiteral("Both Memo and File are empty. Nothing to calculate"));
         return false;

@@ -14,10 +14,10 @@
 
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
-    const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileDialogFilter(txtMode),
+    const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
                                                        ShotFileDefaultSuffix(txtMode), QString(),
                                                        LoadProposedFileName(txtMode)});
-    if (path.isEmpty())
+    if (path.isEmpty() || LoadDeviceFile(path))
         return;
     const ShotFileLines file = ReadShotFileLines(path);
     if (!file.ok)
@@ -25,7 +25,13 @@ void TForm1::Button2Click() {
     const QStringList loaded = ExtractVelocityTexts(file.lines, !txtMode);
     if (loaded.isEmpty())
         return;
+    AddLoadedTexts(loaded, [](bool filtered, qsizetype added, qsizetype total) {
+        return LoadStatusText(filtered, added, total);
+    });
+}
 
+void TForm1::AddLoadedTexts(const QStringList& loaded,
+                            const std::function<QString(bool, qsizetype, qsizetype)>& status) {
     ApplyPendingRefresh();
     const QStringList existing = NumericTexts(Memo1->lines());
 
@@ -48,7 +54,7 @@ void TForm1::Button2Click() {
     negativeLabelsAllowed = false;
 
     ReplaceSeriesFromTexts(merged, true);
-    Label20->setText(LoadStatusText(filtered, accepted.size(), merged.size()));
+    Label20->setText(status(filtered, accepted.size(), merged.size()));
     ShowLoadedRange();
 }
 

@@ -56,6 +56,12 @@ QString ShotFileDialogFilter(bool txtMode) {
                    : QStringLiteral("CSV (*.csv)|*.csv|All (*)|*");
 }
 
+QString ShotFileOpenFilter(bool txtMode) {
+    // The devices' own extensions in both cases: their files come off FAT cards and phones.
+    const QString known = QStringLiteral("*.txt *.TXT *.csv *.CSV *.fit *.FIT *.xlsx *.XLSX *.xls *.XLS");
+    return QStringLiteral("Shot files (all known kinds) (%1)|%1|").arg(known) + ShotFileDialogFilter(txtMode);
+}
+
 QString ShotFileDefaultSuffix(bool txtMode) {
     return txtMode ? QStringLiteral("txt") : QStringLiteral("csv");
 }

@@ -20,6 +20,9 @@ QString ShotFileDialogFilter(bool txtMode);  // "TXT (*.txt)|*.txt|All (*)|*" or
 QString ShotFileDefaultSuffix(bool txtMode); // "txt" / "csv"
 QString FileFormatHint(bool txtMode);        // "TXT mode" / "CSV mode"
 QString FileFormatStatusText(bool txtMode);  // "Format: TXT" / "Format: CSV"
+// The LOAD and CMP dialogs: "Shot files (all known kinds)" with VELORA's and the devices' patterns first,
+// then ShotFileDialogFilter.
+QString ShotFileOpenFilter(bool txtMode);
 
 // ---- Row values ----
 

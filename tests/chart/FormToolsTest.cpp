@@ -94,7 +94,9 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     EXPECT_EQ(form.toolLock.resultKind, 2);
     ASSERT_EQ(fixture.prompts().openRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().openRequests.front();
-    EXPECT_EQ(request.filter, form.txtMode ? "TXT (*.txt)|*.txt|All (*)|*" : "CSV (*.csv)|*.csv|All (*)|*");
+    EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) ("));
+    EXPECT_TRUE(request.filter.endsWith(form.txtMode ? "|TXT (*.txt)|*.txt|All (*)|*"
+                                                     : "|CSV (*.csv)|*.csv|All (*)|*"));
     EXPECT_EQ(request.defaultSuffix, form.txtMode ? "txt" : "csv");
 }
 

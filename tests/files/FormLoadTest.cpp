@@ -39,7 +39,8 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     form.Button2Click();
 
     const FileDialogRequest& request = fixture.prompts().openRequests.at(0);
-    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*)|*");
+    EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) (")) << request.filter.toStdString();
+    EXPECT_TRUE(request.filter.endsWith("|CSV (*.csv)|*.csv|All (*)|*")) << request.filter.toStdString();
     EXPECT_EQ(request.defaultSuffix, "csv");
     EXPECT_EQ(request.fileName, "Velora.csv");
     EXPECT_TRUE(request.folder.isEmpty());
@@ -65,7 +66,7 @@ TEST(LoadShots, TxtSkipsLinesWithoutANumber) {
     Offer(fixture, "header.txt", "Velocity\n812.4 m/s\r\n\r\nabc\r 790,5 \n");
     fixture.form().Button2Click();
     EXPECT_EQ(fixture.prompts().openRequests.at(0).fileName, "Velora.txt");
-    EXPECT_EQ(fixture.prompts().openRequests.at(0).filter, "TXT (*.txt)|*.txt|All (*)|*");
+    EXPECT_TRUE(fixture.prompts().openRequests.at(0).filter.endsWith("|TXT (*.txt)|*.txt|All (*)|*"));
     EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"812.4", "790.5"}));
 }
 

@@ -28,3 +28,8 @@ bool ScriptedPrompts::confirmRangeCut(QWidget*, const RangeCutQuestion& question
     confirmQuestions.append(question);
     return TakeOr(confirmAnswers, false);
 }
+
+std::optional<int> ScriptedPrompts::chooseString(QWidget*, const StringChoiceQuestion& question) {
+    stringQuestions.append(question);
+    return TakeOr(stringAnswers, std::optional<int>());
+}

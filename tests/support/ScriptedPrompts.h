@@ -12,14 +12,17 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
+    std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
 
     // Answers are taken in order; an empty script answers "cancel".
     std::deque<QString> saveAnswers;
     std::deque<QString> openAnswers;
     std::deque<bool> confirmAnswers;
+    std::deque<std::optional<int>> stringAnswers;
 
     QStringList messages;
     QList<FileDialogRequest> saveRequests;
     QList<FileDialogRequest> openRequests;
     QList<RangeCutQuestion> confirmQuestions;
+    QList<StringChoiceQuestion> stringQuestions;
 };

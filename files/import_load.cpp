@@ -1,0 +1,84 @@
+#include "files/import_load.h"
+
+#include "core/number_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <numeric>
+
+std::optional<ImportResult> ReadDeviceFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxImportBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(kMaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxImportBytes)
+        return std::nullopt;
+    const ImportReader reader = DetectImportReader(bytes, info.fileName());
+    // Data no reader claims keeps LOAD's own rules too: they drop stray control bytes from text and name the
+    // fault of anything that is no UTF-8.
+    if (reader == ImportReader::VeloraFile || reader == ImportReader::PlainText ||
+        reader == ImportReader::Unknown)
+        return std::nullopt;
+    return ReadWithReader(reader, bytes, info.fileName());
+}
+
+QString ImportedStringLabel(const ImportedString& string, qsizetype index) {
+    if (!string.name.trimmed().isEmpty())
+        return string.name.trimmed();
+    if (string.date.isValid())
+        return string.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString::number(index + 1);
+}
+
+QList<StringChoiceRow> StringChoiceRows(const ImportResult& result, const UnitState& units) {
+    QList<StringChoiceRow> rows;
+    for (qsizetype i = 0; i < result.strings.size(); ++i) {
+        const ImportedString& string = result.strings[i];
+        StringChoiceRow row;
+        row.name = ImportedStringLabel(string, i);
+        if (string.date.isValid())
+            row.date = string.date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        row.count = string.velocitiesMps.size();
+        if (row.count > 0) {
+            const double sum = std::accumulate(string.velocitiesMps.begin(), string.velocitiesMps.end(), 0.0);
+            row.mean = QString::number(ToDisplayVelocity(sum / double(row.count), units), 'f', 2);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+ImportResult ChosenStrings(const ImportResult& result, int choice) {
+    if (choice == kAllStrings)
+        return result;
+    ImportResult chosen = result;
+    chosen.strings.clear();
+    if (choice >= 0 && choice < result.strings.size())
+        chosen.strings.append(result.strings[choice]);
+    return chosen;
+}
+
+QList<double> DisplayVelocities(const ImportResult& result, const UnitState& units) {
+    QList<double> values;
+    for (const ImportedString& string : result.strings)
+        for (double mps : string.velocitiesMps)
+            values.append(ToDisplayVelocity(mps, units));
+    return values;
+}
+
+QStringList DisplayVelocityTexts(const ImportResult& result, const UnitState& units) {
+    QStringList texts;
+    for (double v : DisplayVelocities(result, units))
+        texts.append(FormatNumberLong(v));
+    return texts;
+}
+
+QString ImportLoadStatusText(const ImportResult& result, bool filtered, qsizetype added) {
+    const QString text = ImportStatusText(result, added);
+    if (!filtered)
+        return text;
+    return QStringLiteral("LOAD/FILTER:") + text.mid(QStringLiteral("LOAD:").size());
+}
