@@ -45,6 +45,7 @@ class ChartSeries;
 class QPainter;
 class QImage;
 struct ChartMouseEvent;
+struct LoadedShotFile;
 enum class ChartAxisId;
 
 // Event types of the window's own messages.
@@ -195,6 +196,7 @@ public:
     void FilterMemo();
     void ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo);
     void ShowLoadedRange(); // the chart view after LOAD
+    LoadedShotFile ReadWithProgress(const QString& path);
     QList<int> CollectRangePoints() const;
     // Throws std::runtime_error naming the file and the reason when it cannot be written.
     void WriteAutosaveFile(const QStringList& texts, const QString& path);
@@ -470,6 +472,7 @@ private:
     bool HandleCaptionEnter(QObject* watched);
     void LogOnUiThread(QString text);
     void ReadStartupSettings();
+    void ShowSettingsRefusal(const QString& reason);
     void ReadLabelMasks();
     void ApplyBlepSetting();
 
