@@ -398,7 +398,7 @@ void ChartWidget::layoutVertical(Layout& l) const {
     AxisLayout& axisLayout = l.axes[left];
     axisLayout.mapping = {range.minimum, range.maximum, bottom, top};
     const double step = ChooseTickStep(
-        axisLayout.mapping, TickIncrement(a), [lh](double) { return double(lh); }, VerticalLabelGap);
+        axisLayout.mapping, a.increment, [lh](double) { return double(lh); }, VerticalLabelGap);
     axisLayout.ticks = AxisTickValues(range.minimum, range.maximum, step);
 }
 
@@ -425,8 +425,8 @@ void ChartWidget::layoutHorizontal(Layout& l) const {
     AxisLayout& axisLayout = l.axes[bottomAxis];
     axisLayout.mapping = {range.minimum, range.maximum, l.plot.left(), l.plot.right()};
     const double step = ChooseTickStep(
-        axisLayout.mapping, TickIncrement(a),
-        [&](double v) { return double(labelWidth(l, AxisLabelText(a, v))); }, HorizontalLabelGap);
+        axisLayout.mapping, a.increment, [&](double v) { return double(labelWidth(l, AxisLabelText(a, v))); },
+        HorizontalLabelGap);
     axisLayout.ticks = AxisTickValues(range.minimum, range.maximum, step);
 
     l.titleRects[bottomAxis] = QRect(l.plot.left(), l.size.height() - OuterMargin - l.titleExtent[bottomAxis],

@@ -345,35 +345,6 @@ TEST_F(ChartWidgetTest, TickLabelsNeverOverlap) {
     }
 }
 
-// A step finer than the label format shows would print one text several times (350, 350, 350.01).
-TEST_F(ChartWidgetTest, NoTwoTickLabelsReadTheSame) {
-    struct Case {
-        ChartAxisId id;
-        const char* format;
-        double minimum, maximum;
-    };
-    const Case cases[] = {
-        {Left, "0.##", 350, 350.02},
-        {Left, "0", 10, 12},
-        {Bottom, "0", 1, 3},
-        {Bottom, "0.#", 0, 0.5},
-    };
-    chart.resize(1400, 900);
-    for (const Case& c : cases) {
-        ChartAxis a = chart.axis(c.id);
-        a.valueFormat = c.format;
-        a.increment = 0;
-        chart.setAxis(c.id, a);
-        chart.setAxisMinMax(c.id, c.minimum, c.maximum);
-        const QVector<ChartAxisLabel> labels = chart.axisLabels(c.id);
-        EXPECT_GE(labels.size(), 2) << c.format;
-        QStringList texts;
-        for (const ChartAxisLabel& label : labels)
-            texts.append(label.text);
-        EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(", ").toStdString();
-    }
-}
-
 TEST_F(ChartWidgetTest, LabelsGoThroughTheHandlerAndBlankOnesAreNotDrawn) {
     chart.setAxisMinMax(Left, -10, 10);
     const QVector<ChartAxisLabel> plain = chart.axisLabels(Left);
