@@ -245,7 +245,8 @@ bool TForm1::RestoreSourceList() {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
         ReplaceMemoLines(*this, toolLock.sourceSnapshot);
         SyncSeriesFromMemo(CheckBox1->isChecked());
-        refreshPending = false;
+        // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
+        // that counts it stays due.
         ClearProcessingStatus();
     }
     toolLock.TakeSnapshot();
