@@ -298,6 +298,7 @@ public:
     bool RestoreSourceList();
     // The list shows plain shots again: unlocked, no result, intake running.
     void ReleaseShotList();
+    void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
     void ShowToolResult(const QStringList& texts, bool allowNegative);
     bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
     bool SymTool();

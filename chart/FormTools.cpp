@@ -257,6 +257,12 @@ bool TForm1::RestoreSourceList() {
 void TForm1::ReleaseShotList() {
     toolLock.Release();
     SetIntakePaused(false, false);
+    ClearToolLockStatus();
+}
+
+void TForm1::ClearToolLockStatus() {
+    if (IsToolLockStatusText(Label20->text()))
+        Label20->clear();
 }
 
 std::vector<double> TForm1::SourceValues() const {
@@ -428,5 +434,6 @@ void TForm1::RefreshShots() {
     } else if (hadSavedView && hasPoints) {
         RestoreSavedView();
     }
-    ClearProcessingStatus();
+    // "Use refresh to unlock" has done its job once the shots are back.
+    ClearToolLockStatus();
 }

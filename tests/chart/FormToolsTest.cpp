@@ -171,6 +171,24 @@ TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
     EXPECT_TRUE(fixture.prompts().openRequests.isEmpty());
 }
 
+// REFRESH (button or Ctrl+R) and FILTER end the lock; its "Use refresh to unlock" must not outlive it.
+TEST(ToolLock, TheLockedTextGoesWhenTheLockEnds) {
+    for (const int endingTool : {1, 5}) {
+        SCOPED_TRACE(endingTool);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(kFiveShots);
+        RunTool(form, 2);
+        RunTool(form, 2);
+        ASSERT_EQ(form.Label20->text(), "SYM: Use refresh to unlock");
+
+        RunTool(form, endingTool);
+
+        EXPECT_FALSE(form.toolLock.listLocked);
+        EXPECT_FALSE(form.Label20->text().contains("unlock")) << form.Label20->text().toStdString();
+    }
+}
+
 TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {
     FormFixture fixture;
     TForm1& form = fixture.form();
