@@ -265,7 +265,7 @@ void TForm1::FormCreate() {
 
     UpdateUnitCaptions();
     Label1->setText(QStringLiteral("Port COM:"));
-    Label20->clear();
+    ShowSettingsRefusal(ini.refusal());
     ConnectToolButtonHovers();
     ListComPorts();
     ClearChartPoints();
@@ -291,6 +291,15 @@ void TForm1::FormCreate() {
     reopenPortTimer.start();
     if (CheckBox3->isChecked())
         bleAutoConnectTimer.start();
+}
+
+// A refused settings file is never written, so the user has to learn why nothing they set is kept.
+void TForm1::ShowSettingsRefusal(const QString& reason) {
+    if (reason.isEmpty()) {
+        Label20->clear();
+        return;
+    }
+    Label20->setText(QStringLiteral("Settings: %1 - using defaults, file left untouched").arg(reason));
 }
 
 void TForm1::ReadLabelMasks() {

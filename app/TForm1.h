@@ -46,6 +46,7 @@ class ChartSeries;
 class QPainter;
 class QImage;
 struct ChartMouseEvent;
+struct LoadedShotFile;
 enum class ChartAxisId;
 
 // Event types of the window's own messages.
@@ -208,6 +209,7 @@ public:
     void FilterMemo();
     void ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo);
     void ShowLoadedRange(); // the chart view after LOAD
+    LoadedShotFile ReadWithProgress(const QString& path);
     QList<int> CollectRangePoints() const;
     // Throws std::runtime_error naming the file and the reason when it cannot be written.
     void WriteAutosaveFile(const QStringList& texts, const QString& path);
@@ -310,6 +312,7 @@ public:
     bool RestoreSourceList();
     // The list shows plain shots again: unlocked, no result, intake running.
     void ReleaseShotList();
+    void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
     void ShowToolResult(const QStringList& texts, bool allowNegative);
     bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
     bool SymTool();
@@ -479,6 +482,7 @@ private:
     bool HandleCaptionEnter(QObject* watched);
     void LogOnUiThread(QString text);
     void ReadStartupSettings();
+    void ShowSettingsRefusal(const QString& reason);
     void ReadLabelMasks();
     void ApplyBlepSetting();
 

@@ -840,7 +840,8 @@ void ChartWidget::paintBarSeries(QPainter& painter, const Layout& l, const Chart
 }
 
 void ChartWidget::paintZoomBand(QPainter& painter) const {
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    // The band lies on the plot, which stays white in every look, so the palette's text colour could vanish.
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(dragStart_, dragEnd_).normalized());
 }

@@ -45,13 +45,10 @@ void TForm1::SelectShotLine(int x, int y) {
     const ChartSeries* series = activeSeries;
     if (!series)
         return;
-    const int i = series->clicked(x, y);
-    if (i < 0)
+    // The point's place in the series is its line: after the cap the shot numbers no longer start at 1.
+    const int line = series->clicked(x, y);
+    if (line < 0 || line >= Memo1->lineCount())
         return;
-    const double shot = series->x(i);
-    if (!(shot >= 1) || shot >= double(Memo1->lineCount()) + 1)
-        return;
-    const int line = int(shot) - 1;
     Memo1->selectLine(line);
     const QTextBlock block = Memo1->document()->findBlockByNumber(line);
     Memo1->verticalScrollBar()->setValue(block.firstLineNumber());

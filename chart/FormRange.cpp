@@ -338,7 +338,11 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     if (!range.on || !Memo1)
         return false;
     EnsureMarkers();
-    const RangeCutResult result = CutLines(Memo1->lines(), range.markerA, range.markerB, nand, cut);
+    // The markers stand on the chart's shot numbers, which go on from the oldest kept shot after the cap,
+    // while the cut counts the list's shots from 1.
+    const QPointF toList(ChartPointCount() > 0 ? 1 - ChartPointX(0) : 0, 0);
+    const RangeCutResult result =
+        CutLines(Memo1->lines(), range.markerA + toList, range.markerB + toList, nand, cut);
     if (!result.anyNumber || !ConfirmRebuild())
         return false;
 

@@ -245,7 +245,8 @@ bool TForm1::RestoreSourceList() {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
         ReplaceMemoLines(*this, toolLock.sourceSnapshot);
         SyncSeriesFromMemo(CheckBox1->isChecked());
-        refreshPending = false;
+        // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
+        // that counts it stays due.
         ClearProcessingStatus();
     }
     toolLock.TakeSnapshot();
@@ -256,6 +257,12 @@ bool TForm1::RestoreSourceList() {
 void TForm1::ReleaseShotList() {
     toolLock.Release();
     SetIntakePaused(false, false);
+    ClearToolLockStatus();
+}
+
+void TForm1::ClearToolLockStatus() {
+    if (IsToolLockStatusText(Label20->text()))
+        Label20->clear();
 }
 
 std::vector<double> TForm1::SourceValues() const {
@@ -431,5 +438,6 @@ void TForm1::RefreshShots() {
     } else if (hadSavedView && hasPoints) {
         RestoreSavedView();
     }
-    ClearProcessingStatus();
+    // "Use refresh to unlock" has done its job once the shots are back.
+    ClearToolLockStatus();
 }

@@ -73,6 +73,12 @@ QString ToolLockedText(int toolId) {
     return tool && tool->locked ? QString::fromLatin1(tool->locked) : QString();
 }
 
+bool IsToolLockStatusText(const QString& text) {
+    return IsToolProcessingText(text) ||
+           std::any_of(kToolTexts.begin(), kToolTexts.end(),
+                       [&text](const ToolTexts& t) { return t.locked && text == QLatin1String(t.locked); });
+}
+
 QList<double> LastNumberValues(const QStringList& texts) {
     QList<double> values;
     values.reserve(texts.size());

@@ -15,6 +15,8 @@ QString ToolProcessingText(int toolId);
 bool IsToolProcessingText(const QString& text);
 // "SYM: Use refresh to unlock" and the like, for the three tools that show a result; empty otherwise.
 QString ToolLockedText(int toolId);
+// Whether the text is one of the processing texts or one of the locked texts.
+bool IsToolLockStatusText(const QString& text);
 
 // The numbers of shot texts: control characters removed, the last number (in front of "nr") of each text,
 // read leniently; texts without one are left out.

@@ -7,7 +7,10 @@
 #include "files/shot_file.h"
 #include "files/shot_load.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <stdexcept>
@@ -19,14 +22,19 @@ void TForm1::Button2Click() {
                                                        LoadProposedFileName(txtMode)});
     if (path.isEmpty() || LoadDeviceFile(path))
         return;
-    const ShotFileLines file = ReadShotFileLines(path);
+    const LoadedShotFile file = ReadWithProgress(path);
+    if (file.cancelled) {
+        Label20->setText(QStringLiteral("LOAD: cancelled"));
+        return;
+    }
     if (!file.ok)
         throw std::runtime_error(file.error.toStdString());
-    const QStringList loaded = ExtractVelocityTexts(file.lines, !txtMode);
+    const QStringList& loaded = file.velocities.texts;
     if (loaded.isEmpty())
         return;
-    AddLoadedTexts(loaded, [](bool filtered, qsizetype added, qsizetype total) {
-        return LoadStatusText(filtered, added, total);
+    const qsizetype skipped = file.velocities.skipped;
+    AddLoadedTexts(loaded, [skipped](bool filtered, qsizetype added, qsizetype total) {
+        return LoadStatusText(filtered, added, total, skipped);
     });
 }
 
@@ -56,6 +64,19 @@ void TForm1::AddLoadedTexts(const QStringList& loaded,
     ReplaceSeriesFromTexts(merged, true);
     Label20->setText(status(filtered, accepted.size(), merged.size()));
     ShowLoadedRange();
+}
+
+// A big file takes a while: the dialog shows only then, and cancelling it leaves the series untouched.
+LoadedShotFile TForm1::ReadWithProgress(const QString& path) {
+    QProgressDialog progress(QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()),
+                             QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    return LoadShotFile(path, !txtMode, [&progress](double done) {
+        progress.setValue(static_cast<int>(done * 1000));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
 }
 
 void TForm1::ShowLoadedRange() {

@@ -86,6 +86,10 @@ QList<int> TForm1::CollectRangePoints() const {
 
 void TForm1::ButtonSaveClick() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
+    // A CSV file takes its energies and statistics from the series, so a hand edit of the list is counted
+    // first; TXT writes the list as it stands.
+    if (!txtMode)
+        ApplyPendingRefresh();
     if (range.on) {
         EnsureMarkers();
         UpdateRangeReadout();

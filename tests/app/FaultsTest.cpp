@@ -369,6 +369,7 @@ TEST(FaultsLoad, HostileShotFiles) {
         const char* name;
         QByteArray bytes;
         QStringList expected; // the list afterwards; empty: refused with the error, nothing changed
+        int skipped = 0;      // rows that held no number the status line counts
     } cases[] = {
         {"overlong.txt", Lines({"310", "\xC0\xAF", "320"}), {}},
         {"continuation.txt", Lines({"310", "\x80", "320"}), {}},
@@ -385,7 +386,8 @@ TEST(FaultsLoad, HostileShotFiles) {
         {"long-lines.txt",
          Lines({"310", megabyte, "320", QByteArray(1024 * 1024, ' ') + "330" + QByteArray(1024 * 1024, '\t'),
                 QByteArray(1024 * 1024, '7'), "340"}),
-         {"300", "310", "320", "330", "340"}},
+         {"300", "310", "320", "330", "340"},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,9 +410,11 @@ TEST(FaultsLoad, HostileShotFiles) {
         EXPECT_TRUE(errors.shown.isEmpty()) << Text(errors.shown.join('|'));
         EXPECT_EQ(form.Memo1->lines(), c.expected);
         EXPECT_EQ(form.ShotSeries.size(), static_cast<std::size_t>(c.expected.size()));
+        const QString skipped = c.skipped ? QStringLiteral(", %1 rows skipped").arg(c.skipped) : QString();
         EXPECT_EQ(form.Label20->text(), QStringLiteral("LOAD: %1 added, total %2 points")
-                                            .arg(c.expected.size() - 1)
-                                            .arg(c.expected.size()));
+                                                .arg(c.expected.size() - 1)
+                                                .arg(c.expected.size()) +
+                                            skipped);
     }
 }
 

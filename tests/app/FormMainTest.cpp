@@ -4,9 +4,12 @@
 #include "app/Styles.h"
 #include "app/VeloraApplication.h"
 #include "app/ini_file.h"
+#include "file_bytes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <QThread>
@@ -54,6 +57,36 @@ TEST(FormStartup, FirstStartCreatesTheFileAndUsesCharcoalDarkSlate) {
     EXPECT_EQ(fixture.form().startClientHeight, 560);
     fixture.close();
     EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), QStringLiteral("1"));
+}
+
+TEST(FormStartup, ARefusedSettingsFileIsNamedInTheStatusLineAndLeftAlone) {
+    const QByteArray big = "[Settings]\r\nStyle=2\r\nJunk=" + QByteArray(2 * 1024 * 1024, 'x') + "\r\n";
+    const struct {
+        bool folder; // else the big file
+        const char* status;
+    } cases[] = {
+        {true, "Settings: velora.ini is not a regular file - using defaults, file left untouched"},
+        {false, "Settings: velora.ini is larger than 1 MB - using defaults, file left untouched"},
+    };
+    for (const auto& c : cases) {
+        FormFixture fixture([&](const QString& dir) {
+            if (c.folder)
+                QDir(dir).mkdir("velora.ini");
+            else
+                WriteFileBytes(dir + "/velora.ini", big);
+        });
+        EXPECT_EQ(fixture.form().Label20->text(), c.status);
+        fixture.close();
+        if (c.folder)
+            EXPECT_TRUE(QFileInfo(fixture.iniPath()).isDir());
+        else
+            EXPECT_EQ(ReadFileBytes(fixture.iniPath()), big);
+    }
+}
+
+TEST(FormStartup, AUsableSettingsFileLeavesTheStatusLineEmpty) {
+    FormFixture fixture;
+    EXPECT_TRUE(fixture.form().Label20->text().isEmpty());
 }
 
 TEST(FormStartup, StyleNumbersMapToLooksAndUnknownOnesCloseAsGlow) {

@@ -518,6 +518,26 @@ TEST_F(ChartWidgetTest, ThePlotStaysWhiteUnderADarkPalette) {
     EXPECT_TRUE(lightText);
 }
 
+TEST_F(ChartWidgetTest, TheZoomBandShowsOnTheWhitePlotUnderADarkPalette) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 36));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    chart.setPalette(dark);
+    hideGrid();
+    chart.setAxisMinMax(Left, 0, 100);
+    chart.setZoomEnabled(true);
+    const QPoint start = chart.chartRect().center() - QPoint(40, 30);
+    send(QEvent::MouseButtonPress, start, Qt::MiddleButton, Qt::MiddleButton);
+    send(QEvent::MouseMove, start + QPoint(80, 60), Qt::NoButton, Qt::MiddleButton);
+
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image);
+    int darkPixels = 0;
+    for (int x = start.x(); x <= start.x() + 80; ++x)
+        darkPixels += image.pixelColor(x, start.y()).lightness() < 80;
+    EXPECT_GT(darkPixels, 20); // a dotted line: about every other pixel
+}
+
 TEST_F(ChartWidgetTest, ForwardsMouseEvents) {
     std::vector<std::pair<char, ChartMouseEvent>> seen;
     chart.setOnMouseDown([&](const ChartMouseEvent& e) { seen.emplace_back('d', e); });

@@ -73,6 +73,32 @@ TEST(ChartPick, AShotNumberBeyondTheListSelectsNothing) {
     EXPECT_FALSE(form.Memo1->textCursor().hasSelection());
 }
 
+// After the cap the chart numbers its points from shot 102 while the list starts again at line 1: a click and
+// the A-B cut go by the point's place, so they reach the shot the user points at.
+TEST(ChartPick, AfterTheCapPointsAndTheRangeReachTheirOwnLines) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.CheckBoxScroll->setChecked(false);
+    fixture.feed(MeterLines(10101, 1)); // shot n reads n
+    ASSERT_EQ(form.Memo1->line(0), "102");
+
+    const struct {
+        double shot;
+        int line;
+    } picks[] = {{5000, 4898}, {10101, 9999}, {102, 0}};
+    for (const auto& p : picks) {
+        form.SetShotAxisManualRange(p.shot - 10, p.shot + 10);
+        form.Chart1MouseDown(Press(Qt::LeftButton, PixelOf(*form.Chart1, p.shot, p.shot)));
+        EXPECT_EQ(form.Memo1->textCursor().blockNumber(), p.line) << p.shot;
+        EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString::number(p.shot));
+    }
+
+    SetRange(form, QPointF(5000, 0), QPointF(5010, 20000));
+    fixture.prompts().confirmAnswers.push_back(true);
+    ASSERT_TRUE(form.CutToRange(false, true));
+    EXPECT_EQ(form.Memo1->lines(), MeterLines(11, 5000));
+}
+
 TEST(ChartHover, ShotVelocityAndEnergyOrPowerFactorUnderThePointer) {
     DecimalSeparatorGuard guard('.');
     FormFixture fixture;

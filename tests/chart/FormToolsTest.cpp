@@ -131,6 +131,28 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
     }
 }
 
+// A list edited by hand and then given back by a tool that showed nothing is still counted before the next
+// shot.
+TEST(ToolFailures, AHandEditedListIsCountedAfterTheToolGivesItBack) {
+    // SYM and dV with too few points, CMP with a cancelled file dialog.
+    for (const int toolId : {2, 4, 3}) {
+        SCOPED_TRACE(toolId);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(kFiveShots);
+        form.Memo1->setLines({"300"});
+        RunTool(form, toolId);
+        fixture.feed({"310"});
+
+        EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
+        EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 310}));
+        EXPECT_EQ(ChartYs(form), std::vector<double>({300, 310}));
+        EXPECT_EQ(form.shotStats.count, 2);
+        EXPECT_DOUBLE_EQ(form.shotStats.mean, 305);
+        EXPECT_EQ(form.Label8->text(), "2");
+    }
+}
+
 TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
     FormFixture fixture;
     TForm1& form = fixture.form();
@@ -149,6 +171,24 @@ TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
         EXPECT_EQ(form.toolLock.resultKind, 1);
     }
     EXPECT_TRUE(fixture.prompts().openRequests.isEmpty());
+}
+
+// REFRESH (button or Ctrl+R) and FILTER end the lock; its "Use refresh to unlock" must not outlive it.
+TEST(ToolLock, TheLockedTextGoesWhenTheLockEnds) {
+    for (const int endingTool : {1, 5}) {
+        SCOPED_TRACE(endingTool);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(kFiveShots);
+        RunTool(form, 2);
+        RunTool(form, 2);
+        ASSERT_EQ(form.Label20->text(), "SYM: Use refresh to unlock");
+
+        RunTool(form, endingTool);
+
+        EXPECT_FALSE(form.toolLock.listLocked);
+        EXPECT_FALSE(form.Label20->text().contains("unlock")) << form.Label20->text().toStdString();
+    }
 }
 
 TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {

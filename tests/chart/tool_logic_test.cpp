@@ -27,7 +27,12 @@ TEST(ToolTexts, ProcessingAndLockedTexts) {
         EXPECT_EQ(ToolProcessingText(c.id), QString::fromLatin1(c.processing));
         EXPECT_EQ(ToolLockedText(c.id), QString::fromLatin1(c.locked));
         EXPECT_EQ(IsToolProcessingText(QString::fromLatin1(c.processing)), *c.processing != '\0');
+        EXPECT_EQ(IsToolLockStatusText(QString::fromLatin1(c.processing)), *c.processing != '\0');
+        EXPECT_EQ(IsToolLockStatusText(QString::fromLatin1(c.locked)), *c.locked != '\0');
     }
+    EXPECT_FALSE(IsToolLockStatusText(QString()));
+    EXPECT_FALSE(IsToolLockStatusText(QStringLiteral("SYM: Mirror 5")));
+    EXPECT_FALSE(IsToolLockStatusText(QStringLiteral("RANGE: 3/5")));
     EXPECT_FALSE(IsToolProcessingText(QString()));
     EXPECT_FALSE(IsToolProcessingText(QStringLiteral("SYM: Mirror 5")));
     EXPECT_FALSE(IsToolProcessingText(QStringLiteral("sym: processing...")));

@@ -7,8 +7,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,6 +209,36 @@ TEST(LoadShots, CancelOrAFileWithoutValuesChangesNothing) {
     EXPECT_EQ(fixture.prompts().openRequests.size(), 2);
     EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
     EXPECT_EQ(form.Label20->text(), "before");
+}
+
+TEST(LoadShots, RowsWithoutANumberAreCountedInTheStatus) {
+    FormFixture fixture;
+    Offer(fixture, "gaps.csv", ShotFileOf({"", "", "", "1;300", "2;abc", "3;310", "4;none"}));
+    fixture.form().Button2Click();
+    EXPECT_EQ(fixture.form().Memo1->lines(), QStringList({"300", "310"}));
+    EXPECT_EQ(fixture.form().Label20->text(), "LOAD: 2 added, total 2 points, 2 rows skipped");
+}
+
+// Cancelling the progress dialog while the file is read keeps the list, the series and the autosave base.
+TEST(LoadShots, CancellingTheProgressChangesNothing) {
+    FormFixture fixture(Settings("TXT=1\r\n"));
+    TForm1& form = fixture.form();
+    fixture.feed({"300"});
+    form.autosaveBase = QStringList{"kept"};
+    Offer(fixture, "new.txt", ShotFileOf({"310", "320"}));
+    // Runs inside the first progress report, which lets events through.
+    QTimer::singleShot(0, &form, [&form] {
+        if (QProgressDialog* dialog = form.findChild<QProgressDialog*>())
+            dialog->cancel();
+    });
+
+    form.Button2Click();
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
+    EXPECT_EQ(form.ShotSeries, std::vector<double>{300});
+    EXPECT_EQ(form.autosaveBase, QStringList{"kept"});
+    EXPECT_EQ(form.Label20->text(), "LOAD: cancelled");
+    EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);
 }
 
 TEST(LoadShots, AFileThatIsNotUtf8IsRefusedWithTheError) {

@@ -126,6 +126,27 @@ TEST(SaveShots, CsvSkipsListLinesWithoutANumberAndKeepsTheNumbering) {
     EXPECT_EQ(rows[4], "2\t310\t0.00" + QString(9, '\t'));
 }
 
+// In the converting mode the energies come from the stored values, which must follow the edited list first.
+TEST(SaveShots, ConvertingModeWritesTheEnergiesOfAHandEditedList) {
+    const DecimalSeparatorGuard point('.');
+    FormFixture fixture([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[Settings]\r\nCNV=1\r\nMU=10\r\nMultiplierG=10\r\n");
+    });
+    TForm1& form = fixture.form();
+    fixture.feed({"100", "200", "300"});
+    form.Memo1->setLines({"200", "300"});
+    const QString target = fixture.dir() + "/edited.csv";
+    fixture.prompts().saveAnswers.push_back(target);
+
+    form.ButtonSaveClick();
+
+    const QStringList rows = QString::fromUtf8(ReadFileBytes(target)).split("\r\n");
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(rows[3].startsWith("1\t200\t200.00\t")) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], "2\t300\t450.00" + QString(9, '\t'));
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({200, 300}));
+}
+
 TEST(SaveShots, CancelWritesNothingAndKeepsTheIndex) {
     FormFixture fixture;
     fixture.feed({"300"});
