@@ -10,8 +10,6 @@
 #include <QScrollBar>
 
 namespace {
-constexpr std::size_t kKeptShots = 10000;
-constexpr std::size_t kCutThreshold = 10100;
 constexpr int kKeptLines = 10000;
 constexpr int kLineCutThreshold = 10100;
 } // namespace
@@ -55,11 +53,14 @@ void TForm1::DrainPendingShots() {
         }
     } restore{this, burst, autoRepaint, deferred};
 
+    // Stamped at the drain rather than in the queue: a drain follows its lines within milliseconds, and the
+    // files keep whole seconds.
+    const QDateTime arrived = QDateTime::currentDateTime();
     for (const QString& line : lines)
-        AddShot(line);
+        AddShot(line, arrived);
 }
 
-void TForm1::AddShot(const QString& line) {
+void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     if (refreshPending) {
         RefreshShots();
         refreshPending = false;
@@ -77,12 +78,7 @@ void TForm1::AddShot(const QString& line) {
     if (memoEdited)
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
-    ShotSeries.push_back(v * DisplayFactor());
-    qsizetype droppedBySeries = 0;
-    if (ShotSeries.size() > kCutThreshold) {
-        droppedBySeries = static_cast<qsizetype>(ShotSeries.size() - kKeptShots);
-        ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + droppedBySeries);
-    }
+    const qsizetype droppedBySeries = PushShot(v * DisplayFactor(), arrived);
 
     const QString text = FormatShotLine(v);
     memoUpdating = true;
