@@ -147,6 +147,7 @@ void TForm1::CreateControls() {
     GridPanel1 = new QFrame(client);
     GridPanel1->setGeometry(672, 44, 320, 204);
     GridPanel1->setFrameShape(QFrame::StyledPanel);
+    GridPanel1->setToolTip(QStringLiteral("Double-click or Ctrl+I: statistics window"));
     auto* grid = new QGridLayout(GridPanel1);
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setSpacing(0);
@@ -419,6 +420,10 @@ bool TForm1::AppMessage(QObject* watched, QEvent* e) {
         HandleCaptionEnter(watched);
         return false;
     }
+    if (e->type() == QEvent::MouseButtonDblClick && InsideStatsGrid(watched)) {
+        Queue([this] { OpenStatsView(); });
+        return true;
+    }
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -439,6 +444,9 @@ bool TForm1::AppMessage(QObject* watched, QEvent* e) {
     if (!ctrl)
         return false;
     switch (key->key()) {
+    case Qt::Key_I:
+        Queue([this] { OpenStatsView(); });
+        return true;
     case Qt::Key_F:
         Queue([this] { FilterMemo(); });
         return true;

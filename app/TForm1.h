@@ -11,6 +11,7 @@
 #include "chart/tool_lock.h"
 #include "core/readout_state.h"
 #include "core/shot_stats.h"
+#include "core/stats_trend.h"
 #include "core/units.h"
 #include "files/autosave.h"
 #include "files/import_load.h"
@@ -19,6 +20,7 @@
 #include "links/SerialLink.h"
 #include "links/meter_protocol.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFont>
 #include <QMainWindow>
@@ -43,6 +45,7 @@ class IndicatorShape;
 class QColor;
 class ChartWidget;
 class ChartSeries;
+class StatsView;
 class QPainter;
 class QImage;
 struct ChartMouseEvent;
@@ -92,7 +95,9 @@ public:
     // ---- Shot series and statistics ----
     void AccumulateShot(double v) { ::AccumulateShot(shotStats, v); }
     void ResetShotStats();
-    void AppendShotValue(double displayValue);
+    void AppendShotValue(double displayValue, const QDateTime& time = {});
+    // Appends one m/s value with its time and cuts the series back past the cap; gives the number cut.
+    qsizetype PushShot(double mps, const QDateTime& time);
     void DropOldestShots(qsizetype n);
     int CountNumericLines() const;
     void SyncSeriesFromMemo(bool metric);
@@ -147,7 +152,8 @@ public:
     // Producer side, any thread: tells the window that lines wait (when the window still takes them).
     void PostShotsReady();
     void DrainPendingShots();
-    void AddShot(const QString& line);
+    // `arrived`: when the line came in (a drain stamps its lines with the time it began).
+    void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
     bool IntakePaused() const { return pendingShotQueue.paused(); }
@@ -193,9 +199,9 @@ public:
     void InitFileSettings();
     void ButtonSaveClick();
     void Button2Click();
-    // LOAD's merge of loaded shot texts into the list; `status` gives the status line from (filtered, added,
-    // total).
-    void AddLoadedTexts(const QStringList& loaded,
+    // LOAD's merge of loaded shot texts (with their times, when the file gives them) into the list; `status`
+    // gives the status line from (filtered, added, total).
+    void AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
                         const std::function<QString(bool, qsizetype, qsizetype)>& status);
     // Reads a device file and asks which string to take when it holds several; a refusal is shown.
     DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
@@ -327,6 +333,14 @@ public:
     // Statistics image (chart/FormStatsImage.cpp)
     void ExportStatsImage();
     QImage RenderStatsImage(); // the picture the file gets, also for a look without saving
+    // Statistics window (chart/FormStatsView.cpp): Ctrl+I or a double-click on the statistics grid opens it.
+    void OpenStatsView();
+    // Hands the open statistics window the shots once the current event is done, however often it is called.
+    void UpdateStatsView();
+    // The shots the grid counts (the A-B range when it is on), in the display unit.
+    StatsViewInput CurrentStatsViewInput() const;
+    bool InsideStatsGrid(const QObject* watched) const;
+    StatsView* OpenedStatsView() const;
 
     // ---- Controls (design names) ----
     QWidget* client = nullptr;           // the central widget every control is placed on
@@ -397,6 +411,12 @@ public:
 
     // ---- Shot series, statistics and the list mirror ----
     std::vector<double> ShotSeries; // m/s, oldest first
+    // The time of each shot of ShotSeries (invalid: none). A refill without times leaves it longer or shorter
+    // than the series; AlignedShotTimes and the next added shot put it in step again.
+    QList<QDateTime> ShotTimes;
+    QList<QDateTime> AlignedShotTimes() const;
+    // The time of a chart point while the chart shows the series itself; invalid otherwise.
+    QDateTime ChartPointTime(int index) const;
     ShotStats shotStats;
     int nextShotNumber = 1;
     int nextPointX = 1;
@@ -440,6 +460,8 @@ public:
     ToolLock toolLock;
     int hoveredTool = 0;
     bool negativeLabelsAllowed = false;
+    QPointer<StatsView> statsView;
+    bool statsViewUpdateQueued = false;
 
     // ---- Window layout ----
     // A control's design place and font size. `placed` is false for controls that a Qt layout places: only

@@ -77,6 +77,9 @@ void TForm1::ShowHoverReadout(int x, int y) {
                 FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +
                 EnergyCaption(units, false);
     }
+    const QDateTime time = ChartPointTime(i);
+    if (time.isValid())
+        text += QStringLiteral("     Time = ") + time.toString(QStringLiteral("HH:mm:ss"));
     Label20->setText(text);
 }
 

@@ -14,20 +14,44 @@ void TForm1::ResetShotStats() {
     nextPointX = 1;
 }
 
-void TForm1::AppendShotValue(double displayValue) {
-    ShotSeries.push_back(FromDisplayVelocity(displayValue));
-    if (ShotSeries.size() > std::size_t(kShotCutThreshold))
-        ShotSeries.erase(ShotSeries.begin(), ShotSeries.end() - kKeptShots);
+void TForm1::AppendShotValue(double displayValue, const QDateTime& time) {
+    PushShot(FromDisplayVelocity(displayValue), time);
+}
+
+qsizetype TForm1::PushShot(double mps, const QDateTime& time) {
+    // Every refill empties the series first, so times beyond it belong to shots that are gone.
+    ShotTimes.resize(static_cast<qsizetype>(ShotSeries.size()));
+    ShotSeries.push_back(mps);
+    ShotTimes.append(time);
+    if (ShotSeries.size() <= std::size_t(kShotCutThreshold))
+        return 0;
+    const qsizetype cut = static_cast<qsizetype>(ShotSeries.size()) - kKeptShots;
+    DropOldestShots(cut);
+    return cut;
 }
 
 void TForm1::DropOldestShots(qsizetype n) {
     if (n <= 0 || ShotSeries.empty())
         return;
+    ShotTimes.remove(0, std::min(n, ShotTimes.size()));
     if (static_cast<std::size_t>(n) >= ShotSeries.size()) {
         ShotSeries.clear();
         return;
     }
     ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + n);
+}
+
+QList<QDateTime> TForm1::AlignedShotTimes() const {
+    const auto count = static_cast<qsizetype>(ShotSeries.size());
+    return ShotTimes.size() == count ? ShotTimes : QList<QDateTime>(count);
+}
+
+QDateTime TForm1::ChartPointTime(int index) const {
+    const bool chartShowsSeries =
+        toolLock.resultKind == 0 && static_cast<std::size_t>(ChartPointCount()) == ShotSeries.size();
+    if (!chartShowsSeries || ShotTimes.size() != static_cast<qsizetype>(ShotSeries.size()))
+        return {};
+    return ShotTimes.value(index);
 }
 
 int TForm1::CountNumericLines() const {
@@ -51,6 +75,9 @@ void TForm1::SyncSeriesFromMemo(bool metric) {
         if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
             ShotSeries.push_back(value * factor);
     }
+    // A hand edit may have added, dropped or moved lines: the times stay only while the count is unchanged.
+    if (ShotTimes.size() != static_cast<qsizetype>(ShotSeries.size()))
+        ShotTimes = QList<QDateTime>(static_cast<qsizetype>(ShotSeries.size()));
     memoEdited = false;
 }
 
@@ -59,6 +86,7 @@ void TForm1::ShowZeroStatLabels() {
     for (QLabel* label : {Label3, Label4, Label5, Label6, Label7})
         label->setText(zero);
     Label8->setText(QStringLiteral("0"));
+    UpdateStatsView();
 }
 
 void TForm1::ShowStatLabels(const ShotStats& stats) {
@@ -68,6 +96,7 @@ void TForm1::ShowStatLabels(const ShotStats& stats) {
     Label6->setText(FormatFitted(readout.maskVG, stats.spread()));
     Label7->setText(FormatFitted(readout.maskVG, stats.deviation()));
     Label8->setText(FormatCount(stats.count));
+    UpdateStatsView();
 }
 
 void TForm1::RebuildFromSeries() {
@@ -153,6 +182,7 @@ void TForm1::ButtonClearClick() {
         Memo1->clearLines();
     }
     ShotSeries.clear();
+    ShotTimes.clear();
     memoEdited = false;
     refreshPending = false;
 

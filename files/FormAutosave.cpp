@@ -17,7 +17,10 @@ void TForm1::AutosaveShot(const QString& text) {
     QString status;
     try {
         IniFile ini = Settings();
-        status = AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView());
+        // Called right after the shot joined the series, so the newest time is its own.
+        const QDateTime time = ShotTimes.isEmpty() ? QDateTime() : ShotTimes.constLast();
+        status =
+            AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView(), time);
     } catch (const std::exception&) {
         status = AutosaveErrorText();
     }
@@ -27,6 +30,9 @@ void TForm1::AutosaveShot(const QString& text) {
 
 void TForm1::ResetAutosave(bool clearBase) {
     autosavePending.clear();
-    if (clearBase)
-        autosaveBase.clear();
+    autosave.pendingTimes.clear();
+    if (!clearBase)
+        return;
+    autosaveBase.clear();
+    autosave.baseTimes.clear();
 }

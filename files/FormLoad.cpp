@@ -15,6 +15,24 @@
 #include <QScrollBar>
 #include <stdexcept>
 
+namespace {
+
+// The times a CSV file gives its shots, one per loaded text; none when the file has no "Time" column or its
+// texts and times cannot be paired.
+QList<QDateTime> LoadedShotTimes(const QStringList& fileLines, bool csv, qsizetype loadedCount) {
+    QList<QDateTime> times(loadedCount);
+    if (!csv)
+        return times;
+    const QList<std::optional<QDateTime>> read = CsvShotTimes(fileLines);
+    if (read.size() != loadedCount)
+        return times;
+    for (qsizetype i = 0; i < loadedCount; ++i)
+        times[i] = read[i].value_or(QDateTime());
+    return times;
+}
+
+} // namespace
+
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
@@ -33,12 +51,13 @@ void TForm1::Button2Click() {
     if (loaded.isEmpty())
         return;
     const qsizetype skipped = file.velocities.skipped;
-    AddLoadedTexts(loaded, [skipped](bool filtered, qsizetype added, qsizetype total) {
+    const QList<QDateTime> times = LoadedShotTimes(file.lines, !txtMode, loaded.size());
+    AddLoadedTexts(loaded, times, [skipped](bool filtered, qsizetype added, qsizetype total) {
         return LoadStatusText(filtered, added, total, skipped);
     });
 }
 
-void TForm1::AddLoadedTexts(const QStringList& loaded,
+void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
                             const std::function<QString(bool, qsizetype, qsizetype)>& status) {
     ApplyPendingRefresh();
     const QStringList existing = NumericTexts(Memo1->lines());
@@ -53,15 +72,26 @@ void TForm1::AddLoadedTexts(const QStringList& loaded,
         return;
     }
     const QStringList merged = existing + accepted;
+    // A filter drops rows, after which the file's times no longer pair with the accepted texts.
+    const QList<QDateTime> acceptedTimes = accepted.size() == loaded.size()
+                                               ? LoadedShotTimes(file.lines, !txtMode, loaded.size())
+                                               : QList<QDateTime>(accepted.size());
+    const QList<QDateTime> existingTimes = existing.size() == static_cast<qsizetype>(ShotSeries.size())
+                                               ? AlignedShotTimes()
+                                               : QList<QDateTime>(existing.size());
+    const QList<QDateTime> mergedTimes = existingTimes + acceptedTimes;
 
     autosavePending.clear();
     autosaveBase = merged;
+    autosave.baseTimes = mergedTimes;
     if (range.on && range.markersValid)
         UpdateRangeRecord();
     ReleaseShotList();
     negativeLabelsAllowed = false;
 
     ReplaceSeriesFromTexts(merged, true);
+    if (SeriesValuesFromTexts(merged).size() == mergedTimes.size())
+        ShotTimes = mergedTimes.last(static_cast<qsizetype>(ShotSeries.size()));
     Label20->setText(status(filtered, accepted.size(), merged.size()));
     ShowLoadedRange();
 }

@@ -6,6 +6,7 @@
 #include "files/CurrentDirectory.h"
 #include "files/naming.h"
 #include "files/shot_file.h"
+#include "files/shot_time.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -36,7 +37,18 @@ SaveCsvInput CsvInputOf(const TForm1& form) {
     return input;
 }
 
-QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points) {
+// The time of each saved shot; a hand-edited list no longer says which shot a line is, so it has none.
+QList<QDateTime> CsvShotTimesOf(const TForm1& form, const QList<CsvShot>& shots) {
+    QList<QDateTime> times;
+    if (form.memoEdited)
+        return times;
+    times.reserve(shots.size());
+    for (const CsvShot& shot : shots)
+        times.append(form.ChartPointTime(static_cast<int>(shot.seriesIndex)));
+    return times;
+}
+
+QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points, bool withTimes) {
     if (form.txtMode) {
         if (rangeMode)
             return ShotFileBytes(RangeTxtLines(points, ChartPoints(form)));
@@ -44,7 +56,10 @@ QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& p
     }
     const QList<CsvShot> shots =
         rangeMode ? RangeCsvShots(points, ChartPoints(form)) : MemoCsvShots(form.Memo1->lines());
-    return ShotFileBytes(SaveCsvLines(shots, CsvInputOf(form)));
+    QStringList lines = SaveCsvLines(shots, CsvInputOf(form));
+    if (withTimes)
+        lines = WithShotTimeColumn(std::move(lines), CsvShotTimesOf(form, shots));
+    return ShotFileBytes(lines);
 }
 
 } // namespace
@@ -110,7 +125,7 @@ void TForm1::ButtonSaveClick() {
         return;
 
     QString error;
-    if (!WriteWholeFile(path, SaveFileBytes(*this, rangeMode, points), error))
+    if (!WriteWholeFile(path, SaveFileBytes(*this, rangeMode, points, ReadShotTimeSetting(ini)), error))
         throw std::runtime_error(error.toStdString());
     AdvanceIndex(ini, IniSection::ShotFiles);
 }

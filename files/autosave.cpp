@@ -4,6 +4,7 @@
 #include "core/number_format.h"
 #include "core/rtl_format.h"
 #include "core/shot_stats.h"
+#include "files/shot_time.h"
 #include "files/text_trim.h"
 
 #include <QFileInfo>
@@ -85,10 +86,11 @@ QString NumberedStatusText(const NumberedTarget& target, bool indexSaved) {
 // settings file cannot take the new INDEX the file still counts as saved: the next batch finds its name on
 // the disk.
 QString WriteNumberedBatch(const AutosaveBatch& batch, IniFile& ini, const FileLocations& locations,
-                           bool txtMode, const ShotFileView& view) {
+                           bool txtMode, const ShotFileView& view,
+                           const std::optional<QList<QDateTime>>& times) {
     const auto target = FreeNumberedTarget(ini, locations, ShotFileExtension(txtMode));
     QString error;
-    if (!target || !WriteAutosaveFile(batch.texts, target->path, txtMode, view, error))
+    if (!target || !WriteAutosaveFile(batch.texts, target->path, txtMode, view, error, times))
         return QString();
     const QString next = IndexText(target->number + 1, target->width);
     const bool indexSaved = ini.writeString(IniSection::Autosave, IniKey::Index, next) &&
@@ -143,36 +145,44 @@ QStringList AutosaveCsvLines(const QStringList& texts, const ShotFileView& view)
 }
 
 bool WriteAutosaveFile(const QStringList& texts, const QString& path, bool txtMode, const ShotFileView& view,
-                       QString& error) {
+                       QString& error, const std::optional<QList<QDateTime>>& times) {
     error.clear();
     if (texts.isEmpty())
         return true;
-    const QStringList lines = txtMode ? AutosaveTxtLines(texts) : AutosaveCsvLines(texts, view);
+    QStringList lines = txtMode ? AutosaveTxtLines(texts) : AutosaveCsvLines(texts, view);
+    if (!txtMode && times)
+        lines = WithShotTimeColumn(std::move(lines), *times);
     return WriteWholeFile(path, ShotFileBytes(lines), error);
 }
 
 std::optional<AutosaveBatch> QueueAutosaveText(AutosaveQueue& queue, const QString& text, int interval,
-                                               bool numbered) {
+                                               bool numbered, const QDateTime& time) {
     if (interval < 1)
         return std::nullopt;
     const QString trimmed = TrimText(text);
     double v = 0;
     if (trimmed.isEmpty() || !ParseNumberLenient(trimmed, v))
         return std::nullopt;
+    queue.pendingTimes.resize(queue.pending.size());
     queue.pending.append(trimmed);
+    queue.pendingTimes.append(time);
     if (numbered) {
         if (queue.pending.size() < interval)
             return std::nullopt;
-        return AutosaveBatch{queue.pending.first(interval), true};
+        return AutosaveBatch{queue.pending.first(interval), true, queue.pendingTimes.first(interval)};
     }
     if (queue.pending.size() % interval != 0)
         return std::nullopt;
-    return AutosaveBatch{queue.base + queue.pending, false};
+    QList<QDateTime> baseTimes = queue.baseTimes;
+    baseTimes.resize(queue.base.size());
+    return AutosaveBatch{queue.base + queue.pending, false, baseTimes + queue.pendingTimes};
 }
 
 void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch) {
-    if (batch.numbered)
+    if (batch.numbered) {
         queue.pending.remove(0, std::min(batch.texts.size(), queue.pending.size()));
+        queue.pendingTimes.remove(0, std::min(batch.texts.size(), queue.pendingTimes.size()));
+    }
 }
 
 QString AutosaveStatusText(const QString& path) {
@@ -184,13 +194,15 @@ QString AutosaveErrorText() {
 }
 
 QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
-                          const FileLocations& locations, bool txtMode, const ShotFileView& view) {
+                          const FileLocations& locations, bool txtMode, const ShotFileView& view,
+                          const QDateTime& time) {
     const int interval = ReadAutosaveInterval(ini);
-    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave));
+    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave), time);
     if (!batch)
         return QString();
+    const auto times = ReadShotTimeSetting(ini) ? std::optional(batch->times) : std::nullopt;
     if (batch->numbered) {
-        const QString status = WriteNumberedBatch(*batch, ini, locations, txtMode, view);
+        const QString status = WriteNumberedBatch(*batch, ini, locations, txtMode, view, times);
         if (status.isEmpty())
             return AutosaveErrorText();
         CompleteAutosaveBatch(queue, *batch);
@@ -199,7 +211,7 @@ QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& in
     const QString path =
         BuildOutputPath(ini, IniSection::Autosave, ShotFileExtension(txtMode), QString(), locations).path;
     QString error;
-    if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error))
+    if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error, times))
         return AutosaveErrorText();
     CompleteAutosaveBatch(queue, *batch);
     return AutosaveStatusText(path);

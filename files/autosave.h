@@ -5,6 +5,8 @@
 #include "files/naming.h"
 #include "files/shot_file.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,26 +18,32 @@ int ReadAutosaveInterval(const IniFile& ini);
 QStringList AutosaveTxtLines(const QStringList& texts);
 // The CSV lines of an autosave file, with the statistics computed over the texts that hold a number.
 QStringList AutosaveCsvLines(const QStringList& texts, const ShotFileView& view);
-// Writes the TXT or CSV autosave file of the texts to path; an empty list writes nothing and succeeds.
+// Writes the TXT or CSV autosave file of the texts to path; an empty list writes nothing and succeeds. Given
+// `times` (one per text), a CSV file gets the "Time" column.
 bool WriteAutosaveFile(const QStringList& texts, const QString& path, bool txtMode, const ShotFileView& view,
-                       QString& error);
+                       QString& error, const std::optional<QList<QDateTime>>& times = std::nullopt);
 
 // The shot texts that autosave keeps between shots.
 struct AutosaveQueue {
     QStringList pending; // numbered: not yet written; single file: every live shot since the last reset
     QStringList base;    // written ahead of pending in single-file mode (the texts of the last LOAD)
+    // The shot times beside pending and base (invalid: none). Emptying a text list may leave its times
+    // behind: the next queued text and the batches cut them to the texts again.
+    QList<QDateTime> pendingTimes;
+    QList<QDateTime> baseTimes;
 };
 
 // A file that is due after a shot.
 struct AutosaveBatch {
     QStringList texts;
     bool numbered = false;
+    QList<QDateTime> times; // one per text
 };
 
 // Appends the trimmed text when it holds a number and tells which texts to write now, if any: numbered mode
 // the first `interval` pending texts once that many wait; single-file mode base + pending at every multiple.
 std::optional<AutosaveBatch> QueueAutosaveText(AutosaveQueue& queue, const QString& text, int interval,
-                                               bool numbered);
+                                               bool numbered, const QDateTime& time = {});
 // After a numbered batch was written: drops its texts from the front of pending.
 void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch);
 
@@ -48,6 +56,7 @@ QString AutosaveErrorText();
 // the disk are passed over, and the INDEX after the written file is stored; the status says "(INDEX
 // repaired)",
 // "(next free name)" or "(INDEX not saved)" when one of these happened. Returns the status text, or an empty
-// text when nothing was due.
+// text when nothing was due. [Settings] ShotTime adds the shots' times to CSV files.
 QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
-                          const FileLocations& locations, bool txtMode, const ShotFileView& view);
+                          const FileLocations& locations, bool txtMode, const ShotFileView& view,
+                          const QDateTime& time = {});

@@ -305,8 +305,11 @@ LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFilePr
         ForEachLine(text, Stage(progress, 0.3, 1), [&collector](QStringView line) { collector.add(line); });
     result.cancelled = !whole;
     result.ok = whole;
-    if (whole)
-        result.velocities = std::move(collector.result);
+    if (!whole)
+        return result;
+    result.velocities = std::move(collector.result);
+    if (csvRules && CsvTimeColumn(text.section(u'\n', 0, 0).trimmed()) >= 0)
+        result.lines = SplitShotFileLines(text);
     return result;
 }
 

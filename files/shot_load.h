@@ -47,6 +47,7 @@ struct LoadedShotFile {
     bool ok = false;
     bool cancelled = false;
     VelocityTexts velocities;
+    QStringList lines; // the file's lines, kept only for a CSV whose header names a "Time" column
     QString error;
 };
 // ReadShotFileLines followed by ExtractVelocityColumn, with one progress from 0 to 1 over both.

@@ -44,11 +44,14 @@ void TForm1::DrainPendingShots() {
     if (burst)
         hold.emplace(*this);
 
+    // Stamped at the drain rather than in the queue: a drain follows its lines within milliseconds, and the
+    // files keep whole seconds.
+    const QDateTime arrived = QDateTime::currentDateTime();
     for (const QString& line : lines)
-        AddShot(line);
+        AddShot(line, arrived);
 }
 
-void TForm1::AddShot(const QString& line) {
+void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyPendingRefresh();
 
     const std::optional<double> value = MeterLineValue(line, meterTiming, DisplayFactor());
@@ -62,12 +65,7 @@ void TForm1::AddShot(const QString& line) {
     if (memoEdited)
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
-    ShotSeries.push_back(v * DisplayFactor());
-    qsizetype droppedBySeries = 0;
-    if (ShotSeries.size() > static_cast<std::size_t>(kShotCutThreshold)) {
-        droppedBySeries = static_cast<qsizetype>(ShotSeries.size()) - kKeptShots;
-        ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + droppedBySeries);
-    }
+    const qsizetype droppedBySeries = PushShot(v * DisplayFactor(), arrived);
 
     const QString text = FormatShotLine(v);
     {

@@ -108,12 +108,14 @@ TEST(ChartHover, ShotVelocityAndEnergyOrPowerFactorUnderThePointer) {
     fixture.feed({"300", "310"});
     const QPoint first = PixelOf(*form.Chart1, 1, 300);
 
+    // A live shot shows the time its line arrived.
+    const QString time = "     Time = " + form.ShotTimes[0].toString("HH:mm:ss");
     form.Chart1MouseMove(MoveTo(first));
-    EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     Energy = 450.00 J");
+    EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     Energy = 450.00 J" + time);
 
     form.readout.pfMode = true;
     form.Chart1MouseMove(MoveTo(first));
-    EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     PF=151");
+    EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     PF=151" + time);
 
     form.Chart1MouseMove(MoveTo(PixelOf(*form.Chart1, 1.5, 305)));
     EXPECT_TRUE(form.Label20->text().isEmpty());

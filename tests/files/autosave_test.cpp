@@ -1,4 +1,5 @@
 #include "files/autosave.h"
+#include "files/shot_time.h"
 
 #include "support/decimal_separator_guard.h"
 #include "support/file_bytes.h"
@@ -297,3 +298,50 @@ TEST(AutosaveTexts, Status) {
 }
 
 } // namespace
+
+TEST(AutosaveQueueTest, TimesTravelWithTheirTextsThroughBatchesAndResets) {
+    const QDateTime t0(QDate(2026, 12, 15), QTime(8, 0, 0));
+    AutosaveQueue queue;
+    EXPECT_FALSE(QueueAutosaveText(queue, "100", 2, true, t0));
+    EXPECT_FALSE(QueueAutosaveText(queue, "no number", 2, true, t0.addSecs(1))); // neither text nor time kept
+    auto batch = QueueAutosaveText(queue, "200", 2, true, t0.addSecs(2));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->times, QList<QDateTime>({t0, t0.addSecs(2)}));
+    CompleteAutosaveBatch(queue, *batch);
+    EXPECT_TRUE(queue.pendingTimes.isEmpty());
+
+    // A LOAD replaces the texts but leaves old times behind: they must not shift onto the new shots.
+    EXPECT_FALSE(QueueAutosaveText(queue, "300", 3, false, t0.addSecs(3)));
+    queue.pending.clear();
+    queue.base = {"1", "2"};
+    batch = QueueAutosaveText(queue, "400", 3, false, t0.addSecs(4));
+    ASSERT_FALSE(batch);
+    batch = QueueAutosaveText(queue, "500", 2, false, t0.addSecs(5));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->texts, QStringList({"1", "2", "400", "500"}));
+    EXPECT_EQ(batch->times, QList<QDateTime>({{}, {}, t0.addSecs(4), t0.addSecs(5)}));
+}
+
+TEST_F(AutosaveTest, TimeColumnOnlyWhenTheSettingAsksForIt) {
+    const DecimalSeparatorGuard point('.');
+    const QDateTime t0(QDate(2026, 12, 15), QTime(8, 7, 4));
+    for (const QByteArray& setting :
+         {QByteArray(), QByteArray("ShotTime=0\r\n"), QByteArray("ShotTime=1\r\n")}) {
+        IniFile ini =
+            WriteIni("[Settings]\r\n" + setting + "[AUTOSAVE]\r\nAUT=2\r\nFolder=AS\r\nFileName=Timed\r\n");
+        AutosaveQueue timedQueue;
+        EXPECT_TRUE(AutosaveAfterShot(timedQueue, "300", ini, locations, false, GramsView(), t0).isEmpty());
+        const QString status =
+            AutosaveAfterShot(timedQueue, "301", ini, locations, false, GramsView(), QDateTime());
+        EXPECT_EQ(status, "AUTO SAVE: Timed.csv") << setting.toStdString();
+        const QStringList lines = QString::fromUtf8(ReadFileBytes(App("AS/Timed.csv"))).split("\r\n");
+        ASSERT_GE(lines.size(), 5);
+        const bool timed = setting.contains("=1");
+        EXPECT_EQ(CsvTimeColumn(lines[0]), timed ? 12 : -1) << setting.toStdString();
+        if (timed) {
+            EXPECT_EQ(lines[3].split('\t').value(12), "2026-12-15T08:07:04");
+            EXPECT_EQ(lines[4].split('\t').size(), 13);
+            EXPECT_EQ(lines[4].split('\t').value(12), "");
+        }
+    }
+}

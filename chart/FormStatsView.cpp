@@ -1,0 +1,60 @@
+// The statistics window beside the main window: opening it and handing it the shots the grid counts.
+#include "app/TForm1.h"
+#include "chart/StatsView.h"
+#include "core/units.h"
+
+#include <QFrame>
+
+void TForm1::OpenStatsView() {
+    if (!statsView) {
+        // A window of its own that the main window still owns, so it closes and goes away with it.
+        statsView = new StatsView(this);
+        statsView->setWindowFlag(Qt::Window);
+        statsView->setAttribute(Qt::WA_DeleteOnClose);
+        statsView->setWindowTitle(QStringLiteral("VELORA statistics"));
+    }
+    statsView->setData(CurrentStatsViewInput());
+    statsView->show();
+    statsView->raise();
+    statsView->activateWindow();
+}
+
+StatsView* TForm1::OpenedStatsView() const {
+    return statsView;
+}
+
+void TForm1::UpdateStatsView() {
+    if (!statsView || statsViewUpdateQueued)
+        return;
+    // A drain shows every shot on the grid; gathering the points once afterwards keeps a burst linear.
+    statsViewUpdateQueued = true;
+    Queue([this] {
+        statsViewUpdateQueued = false;
+        if (statsView)
+            statsView->setData(CurrentStatsViewInput());
+    });
+}
+
+StatsViewInput TForm1::CurrentStatsViewInput() const {
+    StatsViewInput input;
+    input.unit = VelocityCaption(Units());
+    const bool rangeShown = range.on && range.markersValid;
+    input.caption = rangeShown ? QStringLiteral("A-B range") : QStringLiteral("Whole series");
+    const int points = ChartPointCount();
+    const std::vector<double> source = rangeShown ? SourceValues() : std::vector<double>{};
+    for (int i = 0; i < points; ++i) {
+        const double x = ChartPointX(i);
+        const double y = ChartPointY(i);
+        if (rangeShown && !InRange(i, x, y, source))
+            continue;
+        input.values.append(y);
+        input.shotNumbers.append(x);
+        input.times.append(ChartPointTime(i));
+    }
+    return input;
+}
+
+bool TForm1::InsideStatsGrid(const QObject* watched) const {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && GridPanel1 && (widget == GridPanel1 || GridPanel1->isAncestorOf(widget));
+}
