@@ -7,7 +7,8 @@ GENERATOR=()
 if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
 # Compiler caching works across clones of the repository when paths are taken relative to it.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+# Options given on the command line configure the folder again; without them an existing folder is only built.
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ $# -gt 0 ]; then
   cmake -S . -B "$BUILD_DIR" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 cmake --build "$BUILD_DIR" -j"$(nproc)" ${TARGET:+--target "$TARGET"}
