@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "files/import_load.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
@@ -100,15 +102,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption inputUnit(
         "input-unit", QStringLiteral("Velocity unit of TXT files for --stats (default m/s)."),
         QStringLiteral("unit"));
-    parser.addOptions({help, version, settings, stats, unit, inputUnit});
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Shot files (TXT or CSV)."),
-                                 QStringLiteral("[FILE...]"));
+    const QCommandLineOption intervals(
+        "ci", QStringLiteral("With --stats: add the 95 % confidence intervals of the mean and of the SD."));
+    parser.addOptions({help, version, settings, stats, intervals, unit, inputUnit});
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Shot files: VELORA TXT or CSV, or another chronograph's file."),
+        QStringLiteral("[FILE...]"));
 
     if (!parser.parse(WithoutQtOptions(arguments)))
         return Failed(parser.errorText());
     CommandLine command;
     command.files = parser.positionalArguments();
     command.settingsPath = parser.value(settings);
+    command.intervals = parser.isSet(intervals);
     command.helpText = parser.helpText();
     if (!ReadUnit(parser, unit, command.unit, command.error) ||
         !ReadUnit(parser, inputUnit, command.inputUnit, command.error))
@@ -135,9 +142,9 @@ int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& 
     case CommandAction::Stats: {
         const SpeedUnit txtUnit = command.inputUnit;
         const ShotStringReader read = [txtUnit](const QString& path) {
-            return ReadVeloraShotStrings(path, txtUnit);
+            return ReadAnyShotStrings(path, txtUnit);
         };
-        return WriteStatsReport(command.files, read, command.unit, out, err);
+        return WriteStatsReport(command.files, read, command.unit, out, err, command.intervals);
     }
     case CommandAction::Error:
     case CommandAction::Window:

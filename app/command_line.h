@@ -18,6 +18,7 @@ struct CommandLine {
     QString settingsPath; // --settings; empty: the usual place
     SpeedUnit unit = SpeedUnit::MetresPerSecond;
     SpeedUnit inputUnit = SpeedUnit::MetresPerSecond;
+    bool intervals = false; // --ci: the report adds the confidence intervals
     QString helpText;
     QString error; // for Error: what is wrong, one line
 };

@@ -82,3 +82,15 @@ QString ImportLoadStatusText(const ImportResult& result, bool filtered, qsizetyp
         return text;
     return QStringLiteral("LOAD/FILTER:") + text.mid(QStringLiteral("LOAD:").size());
 }
+
+ShotStringsRead ReadAnyShotStrings(const QString& path, SpeedUnit txtUnit) {
+    const std::optional<ImportResult> device = ReadDeviceFile(path);
+    if (!device)
+        return ReadVeloraShotStrings(path, txtUnit);
+    ShotStringsRead read;
+    read.ok = device->ok();
+    read.error = device->error;
+    for (qsizetype i = 0; i < device->strings.size(); ++i)
+        read.strings.append({ImportedStringLabel(device->strings[i], i), device->strings[i].velocitiesMps});
+    return read;
+}

@@ -4,6 +4,7 @@
 
 #include "core/units.h"
 #include "files/import.h"
+#include "files/stats_report.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,10 @@
 // own rules read the file: its own TXT/CSV, any other data no reader claims, and a path that is not a
 // readable regular file of at most kMaxImportBytes (the usual LOAD path names that fault).
 std::optional<ImportResult> ReadDeviceFile(const QString& path);
+
+// `velora --stats`: a device file's strings under their names (a refused file fails with the reader's
+// reason), or a VELORA file read as ReadVeloraShotStrings reads it.
+ShotStringsRead ReadAnyShotStrings(const QString& path, SpeedUnit txtUnit);
 
 // How the string is called in the file: its name, else its date, else its place in the file (from 1).
 QString ImportedStringLabel(const ImportedString& string, qsizetype index);

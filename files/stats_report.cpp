@@ -1,5 +1,6 @@
 #include "files/stats_report.h"
 
+#include "core/stat_intervals.h"
 #include "core/string_stats.h"
 #include "core/units.h"
 #include "files/shot_load.h"
@@ -150,11 +151,13 @@ ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit) {
     return read;
 }
 
-QString StatsReportHeader() {
-    return QStringLiteral("file\tstring\tshots\tmean\tsd\tes\tmin\tmax\tmedian\tcv\tunit");
+QString StatsReportHeader(bool intervals) {
+    const QString header = QStringLiteral("file\tstring\tshots\tmean\tsd\tes\tmin\tmax\tmedian\tcv\tunit");
+    return intervals ? header + u'\t' + CiColumnsHeader(u'\t') : header;
 }
 
-QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit) {
+QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit,
+                            bool intervals) {
     const double factor = MetresPerSecondPer(unit);
     QStringList rows;
     for (const ShotString& string : strings) {
@@ -163,18 +166,21 @@ QStringList StatsReportRows(const QString& file, const QList<ShotString>& string
         for (double mps : string.metresPerSecond)
             values.append(mps / factor);
         const StringStatistics s = ComputeStringStatistics(values);
-        rows.append(QStringList{Cell(file), Cell(string.name), QString::number(s.shots), Number(s.mean),
-                                Number(s.sd), Number(s.es), Number(s.min), Number(s.max), Number(s.median),
-                                Number(s.cv), SpeedUnitName(unit)}
-                        .join(u'\t'));
+        QStringList cells{Cell(file),     Cell(string.name),  QString::number(s.shots),
+                          Number(s.mean), Number(s.sd),       Number(s.es),
+                          Number(s.min),  Number(s.max),      Number(s.median),
+                          Number(s.cv),   SpeedUnitName(unit)};
+        if (intervals)
+            cells.append(CiColumnsText(Summarize(values), u'\t'));
+        rows.append(cells.join(u'\t'));
     }
     return rows;
 }
 
 int WriteStatsReport(const QStringList& files, const ShotStringReader& read, SpeedUnit unit, QTextStream& out,
-                     QTextStream& err) {
+                     QTextStream& err, bool intervals) {
     int status = 0;
-    out << StatsReportHeader() << '\n';
+    out << StatsReportHeader(intervals) << '\n';
     for (const QString& file : files) {
         const ShotStringsRead result = read(file);
         if (!result.ok) {
@@ -183,7 +189,7 @@ int WriteStatsReport(const QStringList& files, const ShotStringReader& read, Spe
             status = 1;
             continue;
         }
-        for (const QString& row : StatsReportRows(file, result.strings, unit))
+        for (const QString& row : StatsReportRows(file, result.strings, unit, intervals))
             out << row << '\n';
         out.flush();
     }

@@ -42,12 +42,16 @@ std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines);
 // else `txtUnit`) file as one unnamed string.
 ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit);
 
-// "file	string	shots	mean	sd	es	min	max	median	cv	unit"
-QString StatsReportHeader();
-// One tab-separated row per string, numbers with "." and two decimals in `unit`.
-QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit);
+// "file	string	shots	mean	sd	es	min	max	median	cv	unit", with
+// `intervals` followed by "mean_lo	mean_hi	sd_lo	sd_hi" (the 95 % confidence intervals of the mean and
+// of the SD).
+QString StatsReportHeader(bool intervals = false);
+// One tab-separated row per string, numbers with "." and two decimals in `unit`; "-" for an interval that
+// needs more shots.
+QStringList StatsReportRows(const QString& file, const QList<ShotString>& strings, SpeedUnit unit,
+                            bool intervals = false);
 
 // Prints the header and the rows of every file to `out`, one line per unreadable file to `err` (the other
 // files still print); 1 when any file failed, else 0.
 int WriteStatsReport(const QStringList& files, const ShotStringReader& read, SpeedUnit unit, QTextStream& out,
-                     QTextStream& err);
+                     QTextStream& err, bool intervals = false);

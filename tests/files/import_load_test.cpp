@@ -67,6 +67,24 @@ TEST(ImportLoad, EverySampleIsReadByItsDeviceReader) {
     }
 }
 
+TEST(ImportLoad, TheReportReadsEveryStringOfADeviceFileAndRefusesATrackFile) {
+    REQUIRE_SAMPLES();
+    const ShotStringsRead prochrono =
+        ReadAnyShotStrings(SamplePath("prochrono_digital_link_rows.csv"), SpeedUnit::MetresPerSecond);
+    ASSERT_TRUE(prochrono.ok) << prochrono.error.toStdString();
+    const std::optional<ImportResult> device = ReadDeviceFile(SamplePath("prochrono_digital_link_rows.csv"));
+    ASSERT_TRUE(device.has_value());
+    ASSERT_EQ(prochrono.strings.size(), device->strings.size());
+    for (qsizetype i = 0; i < prochrono.strings.size(); ++i) {
+        EXPECT_EQ(prochrono.strings[i].name, ImportedStringLabel(device->strings[i], i));
+        EXPECT_EQ(prochrono.strings[i].metresPerSecond, device->strings[i].velocitiesMps);
+    }
+    const ShotStringsRead track =
+        ReadAnyShotStrings(SamplePath("labradar_SR0004_TRK_Shot0001_Track.csv"), SpeedUnit::MetresPerSecond);
+    EXPECT_FALSE(track.ok);
+    EXPECT_FALSE(track.error.isEmpty());
+}
+
 TEST(ImportLoad, VeloraFilesPlainTextAndUnreadablePathsKeepTheirOwnRules) {
     QTemporaryDir dir;
     const auto write = [&dir](const QString& name, const QByteArray& bytes) {

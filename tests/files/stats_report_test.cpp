@@ -129,6 +129,19 @@ TEST(StatsReport, RowsInTheChosenUnitWithTwoDecimals) {
               QStringList({"a.csv\t\t3\t447.39\t223.69\t447.39\t223.69\t671.08\t447.39\t50.00\tmph"}));
 }
 
+// The interval bounds were computed with SciPy (t and chi-square quantiles at 95 %).
+TEST(StatsReport, IntervalColumnsFollowTheUnitAndNeedTwoShots) {
+    const QList<ShotString> strings = {{"", {100, 300, 200}}, {"one", {250}}};
+    EXPECT_EQ(StatsReportHeader(true), StatsReportHeader() + "\tmean_lo\tmean_hi\tsd_lo\tsd_hi");
+    const QStringList rows = StatsReportRows("a.csv", strings, SpeedUnit::MetresPerSecond, true);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].endsWith("\tm/s\t-48.41\t448.41\t52.07\t628.47")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].endsWith("\tm/s\t-\t-\t-\t-")) << rows[1].toStdString();
+    // The same string in ft/s: every bound scales with the unit.
+    const QStringList feet = StatsReportRows("a.csv", {strings[0]}, SpeedUnit::FeetPerSecond, true);
+    EXPECT_TRUE(feet[0].endsWith("\tft/s\t-158.84\t1471.17\t170.82\t2061.92")) << feet[0].toStdString();
+}
+
 TEST(StatsReport, UnreadableFilesGoToErrorsAndTheOthersStillPrint) {
     const ShotStringReader read = [](const QString& path) {
         ShotStringsRead result;
