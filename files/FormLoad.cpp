@@ -73,9 +73,8 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     }
     const QStringList merged = existing + accepted;
     // A filter drops rows, after which the file's times no longer pair with the accepted texts.
-    const QList<QDateTime> acceptedTimes = accepted.size() == loaded.size()
-                                               ? LoadedShotTimes(file.lines, !txtMode, loaded.size())
-                                               : QList<QDateTime>(accepted.size());
+    const QList<QDateTime> acceptedTimes =
+        accepted.size() == loadedTimes.size() ? loadedTimes : QList<QDateTime>(accepted.size());
     const QList<QDateTime> existingTimes = existing.size() == static_cast<qsizetype>(ShotSeries.size())
                                                ? AlignedShotTimes()
                                                : QList<QDateTime>(existing.size());
