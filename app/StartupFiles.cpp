@@ -49,6 +49,10 @@ bool StartupFilePrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion
     return inner->confirmRangeCut(parent, question);
 }
 
+std::optional<int> StartupFilePrompts::chooseString(QWidget* parent, const StringChoiceQuestion& question) {
+    return inner->chooseString(parent, question);
+}
+
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths) {
     for (const QString& path : paths) {
         MatchFileFormat(form, path);

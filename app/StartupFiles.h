@@ -17,6 +17,7 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
+    std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }
@@ -27,7 +28,6 @@ private:
 };
 
 // Loads the files in order, each as LOAD does, so they add up like files loaded one after another. A ".txt"
-// or
-// ".csv" name first switches the window's file format to match, as Ctrl+T does. A file that cannot be read
+// or ".csv" name first switches the window's file format to match, as Ctrl+T does. A file that cannot be read
 // shows its error and the next one still loads.
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths);
