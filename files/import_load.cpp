@@ -6,23 +6,36 @@
 #include <QFileInfo>
 #include <numeric>
 
-std::optional<ImportResult> ReadDeviceFile(const QString& path) {
+namespace {
+
+// The reader detection picks for a readable regular file of at most kMaxImportBytes; nothing otherwise.
+std::optional<ImportReader> DetectFileReader(const QString& path, QByteArray& bytes) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxImportBytes)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.read(kMaxImportBytes + 1);
+    bytes = file.read(kMaxImportBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxImportBytes)
         return std::nullopt;
-    const ImportReader reader = DetectImportReader(bytes, info.fileName());
+    return DetectImportReader(bytes, info.fileName());
+}
+
+} // namespace
+
+std::optional<ImportResult> ReadDeviceFile(const QString& path) {
+    QByteArray bytes;
+    const std::optional<ImportReader> detected = DetectFileReader(path, bytes);
+    if (!detected)
+        return std::nullopt;
+    const ImportReader reader = *detected;
     // Data no reader claims keeps LOAD's own rules too: they drop stray control bytes from text and name the
     // fault of anything that is no UTF-8.
     if (reader == ImportReader::VeloraFile || reader == ImportReader::PlainText ||
         reader == ImportReader::Unknown)
         return std::nullopt;
-    return ReadWithReader(reader, bytes, info.fileName());
+    return ReadWithReader(reader, bytes, QFileInfo(path).fileName());
 }
 
 QString ImportedStringLabel(const ImportedString& string, qsizetype index) {
@@ -83,10 +96,27 @@ QString ImportLoadStatusText(const ImportResult& result, bool filtered, qsizetyp
     return QStringLiteral("LOAD/FILTER:") + text.mid(QStringLiteral("LOAD:").size());
 }
 
+namespace {
+
+// A text that no reader claims counts as shots only under a shot file's name (".txt" or ".csv"), so that a
+// note or a README beside the shot files is not reported as a string of numbers.
+ShotStringsRead ReadTextShotStrings(const QString& path, SpeedUnit txtUnit) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray bytes;
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("csv") ||
+        DetectFileReader(path, bytes) != ImportReader::PlainText)
+        return ReadVeloraShotStrings(path, txtUnit);
+    ShotStringsRead read;
+    read.error = QStringLiteral("not a shot file: no reader knows this text");
+    return read;
+}
+
+} // namespace
+
 ShotStringsRead ReadAnyShotStrings(const QString& path, SpeedUnit txtUnit) {
     const std::optional<ImportResult> device = ReadDeviceFile(path);
     if (!device)
-        return ReadVeloraShotStrings(path, txtUnit);
+        return ReadTextShotStrings(path, txtUnit);
     ShotStringsRead read;
     read.ok = device->ok();
     read.error = device->error;

@@ -79,6 +79,9 @@ TEST(ImportLoad, TheReportReadsEveryStringOfADeviceFileAndRefusesATrackFile) {
         EXPECT_EQ(prochrono.strings[i].name, ImportedStringLabel(device->strings[i], i));
         EXPECT_EQ(prochrono.strings[i].metresPerSecond, device->strings[i].velocitiesMps);
     }
+    const ShotStringsRead readme = ReadAnyShotStrings(SamplePath("README.md"), SpeedUnit::MetresPerSecond);
+    EXPECT_FALSE(readme.ok);
+    EXPECT_EQ(readme.error, "not a shot file: no reader knows this text");
     const ShotStringsRead track =
         ReadAnyShotStrings(SamplePath("labradar_SR0004_TRK_Shot0001_Track.csv"), SpeedUnit::MetresPerSecond);
     EXPECT_FALSE(track.ok);
