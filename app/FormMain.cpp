@@ -430,43 +430,11 @@ bool TForm1::AppMessage(QObject* watched, QEvent* e) {
     if (!widget || widget->window() != this)
         return false;
     const auto* key = static_cast<QKeyEvent*>(e);
-    const bool alt = key->modifiers() & Qt::AltModifier;
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    if (alt && !ctrl && key->key() == Qt::Key_B) {
-        Queue([this] { CycleRange(); });
-        return true;
-    }
-    if (alt && (key->key() == Qt::Key_A || key->key() == Qt::Key_N)) {
-        const bool nand = key->key() == Qt::Key_N;
-        Queue([this, nand, ctrl] { CutToRange(nand, !ctrl); });
-        return true;
-    }
-    if (!ctrl)
+    const ChartKeyCommand command = HookKeyCommand(key->key(), key->modifiers());
+    if (command == ChartKeyCommand::None)
         return false;
-    switch (key->key()) {
-    case Qt::Key_I:
-        Queue([this] { OpenStatsView(); });
-        return true;
-    case Qt::Key_F:
-        Queue([this] { FilterMemo(); });
-        return true;
-    case Qt::Key_O:
-        Queue([this] { TogglePowerFactorPlain(); });
-        return true;
-    case Qt::Key_P:
-        Queue([this] { TogglePowerFactorIpsc(); });
-        return true;
-    case Qt::Key_R:
-        if (alt)
-            return false;
-        Queue([this] { RefreshShots(); });
-        return true;
-    case Qt::Key_T:
-        Queue([this] { ToggleFileFormat(); });
-        return true;
-    default:
-        return false;
-    }
+    Queue([this, command] { RunKeyCommand(command, KeyRoute::ApplicationHook); });
+    return true;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
@@ -495,13 +463,19 @@ void TForm1::LogOnUiThread(QString text) {
         text.chop(1);
     if (text.isEmpty())
         return;
-    Memo1->beginUpdate();
-    Memo1->addLine(text);
-    const int excess = Memo1->lineCount() - kMaxLogLines;
-    if (excess > 0)
-        Memo1->deleteFirstLines(excess);
-    Memo1->scrollToEnd();
-    Memo1->endUpdate();
+    // The log shares the shot list with the shots but is neither a shot nor the user's edit.
+    int shotsCut = 0;
+    {
+        const QScopedValueRollback logging(memoUpdating, true);
+        Memo1->beginUpdate();
+        Memo1->addLogLine(text);
+        shotsCut = Memo1->deleteFirstLines(Memo1->lineCount() - kMaxLogLines);
+        Memo1->scrollToEnd();
+        Memo1->endUpdate();
+    }
+    // Shots the cut took leave the series out of step with the list until a refresh.
+    if (shotsCut > 0)
+        Memo1Change();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

@@ -4,6 +4,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+// The block state that marks a log line; a block's state stays with its text through edits.
+constexpr int kLogLineState = 1;
+
+} // namespace
 
 MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -35,6 +43,49 @@ QStringList MemoBox::lines() const {
     return result;
 }
 
+QStringList MemoBox::shotLines() const {
+    QStringList result;
+    const int count = lineCount();
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+        if (block.userState() != kLogLineState)
+            result.append(block.text());
+    }
+    return result;
+}
+
+bool MemoBox::isLogLine(int index) const {
+    return document()->findBlockByNumber(index).userState() == kLogLineState;
+}
+
+QString MemoBox::shotText() const {
+    const QString all = toPlainText();
+    const QStringList shots = shotLines();
+    if (shots.size() == lineCount())
+        return all;
+    QString text = shots.join(QLatin1Char('\n'));
+    if (!shots.isEmpty() && all.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+int MemoBox::lineOfShot(int shot) const {
+    const int count = lineCount();
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+        if (block.userState() == kLogLineState)
+            continue;
+        if (shot-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+void MemoBox::addLogLine(const QString& text) {
+    addLine(text);
+    document()->lastBlock().setUserState(kLogLineState);
+}
+
 void MemoBox::addLine(const QString& text) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -43,6 +94,8 @@ void MemoBox::addLine(const QString& text) {
     // Text typed after the last line end continues on a fresh line, as a list box does.
     if (count > 0 && !lastBlockEmpty)
         cursor.insertBlock();
+    // A new block may take over the state of the one it was split from.
+    cursor.block().setUserState(-1);
     cursor.insertText(text);
 }
 
@@ -59,18 +112,27 @@ void MemoBox::setLine(int index, const QString& text) {
     cursor.insertText(text);
 }
 
-void MemoBox::deleteFirstLines(int count) {
+int MemoBox::deleteFirstLines(int count) {
     if (count <= 0)
-        return;
-    if (count >= lineCount()) {
+        return 0;
+    count = std::min(count, lineCount());
+    int shots = 0;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+        shots += block.userState() != kLogLineState;
+    if (count == lineCount()) {
         clearLines();
-        return;
+        return shots;
     }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::Start);
     const QTextBlock keep = document()->findBlockByNumber(count);
+    const int keptState = keep.userState();
     cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    // The first kept line may now live in the block of the first deleted one.
+    document()->firstBlock().setUserState(keptState);
+    return shots;
 }
 
 void MemoBox::clearLines() {

@@ -14,10 +14,20 @@ public:
     int lineCount() const;
     QString line(int index) const;
     QStringList lines() const;
+    // The lines without the log lines: the ones that may hold shots.
+    QStringList shotLines() const;
     void addLine(const QString& text);
+    // A line of the program's log: shown like any line, never read as a shot.
+    void addLogLine(const QString& text);
+    bool isLogLine(int index) const;
+    // The whole text as a shot file keeps it: the log lines left out.
+    QString shotText() const;
+    // The line of the shot at `shot` (0 for the first) counting shot lines only; -1 past the last.
+    int lineOfShot(int shot) const;
     void setLines(const QStringList& lines);
     void setLine(int index, const QString& text);
-    void deleteFirstLines(int count);
+    // Gives how many of the deleted lines were shot lines.
+    int deleteFirstLines(int count);
     void clearLines();
     // Nested brackets: drawing waits until the outermost one ends.
     void beginUpdate();

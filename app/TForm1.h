@@ -30,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -95,6 +96,8 @@ public:
     // ---- Shot series and statistics ----
     void AccumulateShot(double v) { ::AccumulateShot(shotStats, v); }
     void ResetShotStats();
+    // The running statistics counted again over the chart's points.
+    void RecountShotStats();
     void AppendShotValue(double displayValue, const QDateTime& time = {});
     // Appends one m/s value with its time and cuts the series back past the cap; gives the number cut.
     qsizetype PushShot(double mps, const QDateTime& time);
@@ -102,6 +105,13 @@ public:
     int CountNumericLines() const;
     void SyncSeriesFromMemo(bool metric);
     void RebuildFromSeries();
+    // The one replacement of the shots: list, series, times, chart points, statistics and read-out, from
+    // display-unit values and their m/s series; `times` pairs with the values or is ignored.
+    void ReplaceShots(const QList<double>& display, std::vector<double> series,
+                      const QList<QDateTime>& times);
+    std::vector<double> SeriesOf(const QList<double>& displayValues) const;
+    // The arrival times of the shots at the given places in the series (invalid where none is known).
+    QList<QDateTime> TimesOfShots(const QList<qsizetype>& shots) const;
     // The next chart point (x = nextPointX), coloured against the previous one.
     void AddNextChartPoint(double v);
     // Plots one display-unit value as the next chart point and adds it to the running statistics.
@@ -213,7 +223,9 @@ public:
     void LoadShotFilter();
     bool LiveFilterRejects(int shotNumber, double v);
     void FilterMemo();
-    void ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo);
+    // The shots become the values the texts give; `times` pairs with those values (see
+    // SeriesValuesWithTimes).
+    void ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times);
     void ShowLoadedRange(); // the chart view after LOAD
     LoadedShotFile ReadWithProgress(const QString& path);
     QList<int> CollectRangePoints() const;
@@ -230,7 +242,8 @@ public:
     int ChartPointCount() const;
     double ChartPointX(int index) const;
     double ChartPointY(int index) const;
-    void TrimChartPoints();
+    // Cuts the chart back past the cap; true when it cut.
+    bool TrimChartPoints();
     void ShowAllShots();
     void UpdateShotAxisRange(bool repaint);
     void UpdateBarWidth(bool repaint);
@@ -285,6 +298,9 @@ public:
     bool ConfirmRebuild();
     // Chart interaction (chart/FormInteraction.cpp)
     void FormKeyDown(QKeyEvent* event);
+    // Who took the key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
+    enum class KeyRoute { ApplicationHook, Window };
+    void RunKeyCommand(ChartKeyCommand command, KeyRoute route);
     void Chart1MouseDown(const ChartMouseEvent& event);
     void Chart1MouseMove(const ChartMouseEvent& event);
     void Chart1MouseUp(const ChartMouseEvent& event);
@@ -507,6 +523,9 @@ private:
     void ShowSettingsRefusal(const QString& reason);
     void ReadLabelMasks();
     void ApplyBlepSetting();
+    // Parts of ReplaceShots: the list's lines from values, and the newest shot with the statistics.
+    void ShowShotLines(const QList<double>& display);
+    void ShowNewestAndStats(std::optional<double> newest);
 
     FormOptions options;
     std::shared_ptr<Prompts> promptsImpl;

@@ -182,10 +182,12 @@ double TForm1::ChartPointY(int index) const {
     return index >= 0 && index < ChartPointCount() ? activeSeries->y(index) : 0;
 }
 
-void TForm1::TrimChartPoints() {
+bool TForm1::TrimChartPoints() {
     const int count = ChartPointCount();
-    if (count > kShotCutThreshold)
-        activeSeries->deleteOldest(count - kKeptShots);
+    if (count <= kShotCutThreshold)
+        return false;
+    activeSeries->deleteOldest(count - kKeptShots);
+    return true;
 }
 
 void TForm1::ShowAllShots() {

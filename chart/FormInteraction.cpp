@@ -46,8 +46,9 @@ void TForm1::SelectShotLine(int x, int y) {
     if (!series)
         return;
     // The point's place in the series is its line: after the cap the shot numbers no longer start at 1.
-    const int line = series->clicked(x, y);
-    if (line < 0 || line >= Memo1->lineCount())
+    const int point = series->clicked(x, y);
+    const int line = point < 0 ? -1 : Memo1->lineOfShot(point);
+    if (line < 0)
         return;
     Memo1->selectLine(line);
     const QTextBlock block = Memo1->document()->findBlockByNumber(line);
@@ -292,40 +293,49 @@ void TForm1::Chart1MouseUp(const ChartMouseEvent& event) {
 // ---- Keys ----
 
 void TForm1::FormKeyDown(QKeyEvent* event) {
-    switch (KeyCommand(event->key(), event->modifiers())) {
-    case ChartKeyCommand::None:
+    const ChartKeyCommand command = KeyCommand(event->key(), event->modifiers());
+    if (command == ChartKeyCommand::None) {
         event->ignore();
         return;
+    }
+    RunKeyCommand(command, KeyRoute::Window);
+    event->accept();
+}
+
+void TForm1::RunKeyCommand(ChartKeyCommand command, KeyRoute route) {
+    // The hook runs REFRESH and FILTER at once; the window's own keys go through the tool runner.
+    const bool direct = route == KeyRoute::ApplicationHook;
+    switch (command) {
+    case ChartKeyCommand::None:
+        return;
     case ChartKeyCommand::CutAnd:
-        CutToRange(false, true);
-        break;
     case ChartKeyCommand::CutAndZeros:
-        CutToRange(false, false);
-        break;
+        CutToRange(false, command == ChartKeyCommand::CutAnd);
+        return;
     case ChartKeyCommand::CutNand:
-        CutToRange(true, true);
-        break;
     case ChartKeyCommand::CutNandZeros:
-        CutToRange(true, false);
-        break;
+        CutToRange(true, command == ChartKeyCommand::CutNand);
+        return;
     case ChartKeyCommand::CycleRange:
         CycleRange();
-        break;
+        return;
     case ChartKeyCommand::Filter:
-        RequestTool(ToolFilter);
-        break;
+        direct ? FilterMemo() : RequestTool(ToolFilter);
+        return;
     case ChartKeyCommand::Refresh:
-        RequestTool(ToolRefresh);
-        break;
+        direct ? RefreshShots() : RequestTool(ToolRefresh);
+        return;
     case ChartKeyCommand::PowerFactorPlain:
         TogglePowerFactorPlain();
-        break;
+        return;
     case ChartKeyCommand::PowerFactorIpsc:
         TogglePowerFactorIpsc();
-        break;
+        return;
     case ChartKeyCommand::FileFormat:
         ToggleFileFormat();
-        break;
+        return;
+    case ChartKeyCommand::StatsView:
+        OpenStatsView();
+        return;
     }
-    event->accept();
 }

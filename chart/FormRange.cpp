@@ -342,7 +342,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     // while the cut counts the list's shots from 1.
     const QPointF toList(ChartPointCount() > 0 ? 1 - ChartPointX(0) : 0, 0);
     const RangeCutResult result =
-        CutLines(Memo1->lines(), range.markerA + toList, range.markerB + toList, nand, cut);
+        CutLines(Memo1->shotLines(), range.markerA + toList, range.markerB + toList, nand, cut);
     if (!result.anyNumber || !ConfirmRebuild())
         return false;
 
@@ -352,7 +352,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.
     ResetRangeState();
-    ReplaceSeriesFromTexts(result.lines, true);
+    ReplaceSeriesFromTexts(result.lines, TimesOfShots(result.shots));
     InvalidateChart();
     chartView.Reset();
     ShowStatsReadout();

@@ -96,67 +96,12 @@ void RebuildChartBars(TForm1& form) {
     form.RepaintChart();
 }
 
-struct ResultLines {
-    QStringList lines;
-    std::optional<double> last;
-};
-
-// The shots of a tool result: the series, the chart points and the statistics, emptied and refilled from the
-// texts; gives the shot-list lines of the values.
-ResultLines LoadResultValues(TForm1& form, const QStringList& texts) {
-    form.ShotSeries.clear();
-    form.memoEdited = false;
-    form.refreshPending = false;
-    form.ResetShotStats();
-    form.ClearChartPoints();
-    form.nextShotNumber = 1;
-    form.nextPointX = 1;
-    form.ResetChartAxesToDefault();
-
-    const QList<double> values = LastNumberValues(texts);
-    ResultLines result;
-    result.lines.reserve(values.size());
-    for (double v : values) {
-        result.lines.append(FormatShotLine(v));
-        form.AppendShotValue(v);
-        form.AddChartPoint(form.nextPointX, v, result.last.has_value(), result.last.value_or(0));
-        result.last = v;
-        form.nextPointX += 1;
-        form.AccumulateShot(v);
-        form.shotStats.sumOfSquares += v * v;
-    }
-    return result;
-}
-
-// The read-out of the result as a rebuild of the series shows it.
-void ShowResultReadout(TForm1& form, std::optional<double> last) {
-    form.ShowZeroReadout();
-    if (last) {
-        form.shotStats.lastVelocity = *last;
-        form.shotStats.hasLastVelocity = true;
-        form.Label2->setText(FormatWithMask(form.readout.maskVi, *last, false));
-        form.ShowStatLabels(form.shotStats);
-    }
-    form.UpdateEnergyReadout();
-    form.UpdateAverageEnergyReadout();
-    form.FitLabelFont(form.Label2);
-    form.FitLabelFont(form.Label15);
-}
-
 // Replaces the shot list's lines as the program's own change, drawn once.
 void ReplaceMemoLines(TForm1& form, const QStringList& lines) {
     const QScopedValueRollback replacing(form.memoUpdating, true);
     form.Memo1->beginUpdate();
     const auto endUpdate = qScopeGuard([&form] { form.Memo1->endUpdate(); });
     form.Memo1->setLines(lines);
-}
-
-void FillToolResult(TForm1& form, const QStringList& texts) {
-    const ResultLines result = LoadResultValues(form, texts);
-    ReplaceMemoLines(form, result.lines);
-    form.memoEdited = false;
-    form.Memo1->verticalScrollBar()->setValue(form.Memo1->verticalScrollBar()->minimum());
-    ShowResultReadout(form, result.last);
 }
 
 } // namespace
@@ -235,7 +180,7 @@ void TForm1::RunToolMessage(int toolId) {
 }
 
 void TForm1::LockForTool() {
-    toolLock.LockList(TrimmedNonEmpty(Memo1->lines()));
+    toolLock.LockList(TrimmedNonEmpty(Memo1->shotLines()), AlignedShotTimes());
     SetIntakePaused(true, true);
 }
 
@@ -245,6 +190,8 @@ bool TForm1::RestoreSourceList() {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
         ReplaceMemoLines(*this, toolLock.sourceSnapshot);
         SyncSeriesFromMemo(CheckBox1->isChecked());
+        if (toolLock.sourceTimes.size() == static_cast<qsizetype>(ShotSeries.size()))
+            ShotTimes = toolLock.sourceTimes;
         // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
         // that counts it stays due.
         ClearProcessingStatus();
@@ -274,16 +221,9 @@ std::vector<double> TForm1::SourceValues() const {
 
 void TForm1::ShowToolResult(const QStringList& texts, bool allowNegative) {
     negativeLabelsAllowed = allowNegative;
-    chartView.Reset();
-
-    {
-        const ChartRepaintHold hold(*this);
-        FillToolResult(*this, texts);
-        ApplyVelocityAutoMode();
-        UpdateShotAxisRange(false);
-    }
-    InvalidateChart();
-    RepaintChart();
+    // The result's values are differences, not shots: they have no times.
+    const QList<double> values = LastNumberValues(texts);
+    ReplaceShots(values, SeriesOf(values), {});
 }
 
 bool TForm1::PairDifferences(const QList<double>& values, int a, int b, int c, int d) {
@@ -294,7 +234,7 @@ bool TForm1::PairDifferences(const QList<double>& values, int a, int b, int c, i
 }
 
 bool TForm1::SymTool() {
-    const QList<double> values = ReadMemoValues(Memo1->lines());
+    const QList<double> values = ReadMemoValues(Memo1->shotLines());
     if (values.size() < 2) {
         prompts().showMessage(this, QStringLiteral(" Use min. 2 points"));
         return false;
@@ -308,7 +248,7 @@ bool TForm1::SymTool() {
 }
 
 bool TForm1::CmpTool() {
-    const QList<double> memoValues = ReadMemoValues(Memo1->lines());
+    const QList<double> memoValues = ReadMemoValues(Memo1->shotLines());
     QString path;
     {
         const CurrentDirectoryKeeper keepFolder;
@@ -339,7 +279,7 @@ bool TForm1::CmpTool() {
 }
 
 bool TForm1::DvTool(bool absolute) {
-    const QList<double> values = ReadMemoValues(Memo1->lines());
+    const QList<double> values = ReadMemoValues(Memo1->shotLines());
     if (values.size() < 2) {
         prompts().showMessage(this, QStringLiteral("Use minimum 2 points"));
         return false;
@@ -409,9 +349,9 @@ void TForm1::RefreshShots() {
 
     // 5. and 6.
     if (toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty()) {
-        const QStringList snapshot = toolLock.TakeSnapshot();
+        const ShotSnapshot snapshot = toolLock.TakeSnapshot();
         SetIntakePaused(false, true);
-        ReplaceSeriesFromTexts(snapshot, true);
+        ReplaceSeriesFromTexts(snapshot.lines, snapshot.times);
     } else {
         if (toolLock.listLocked)
             RestoreSourceList();
@@ -420,7 +360,7 @@ void TForm1::RefreshShots() {
             ShotSeries.size() == static_cast<std::size_t>(CountNumericLines()))
             RebuildFromSeries();
         else
-            ReplaceSeriesFromTexts(TrimmedNonEmpty(Memo1->lines()), true);
+            ReplaceSeriesFromTexts(TrimmedNonEmpty(Memo1->shotLines()), ShotTimes);
     }
 
     // 7.

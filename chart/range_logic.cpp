@@ -247,10 +247,10 @@ RangeCutResult CutLines(const QStringList& lines, const QPointF& a, const QPoint
         ++k;
         const bool selected = InsideRange(a, b, k, value);
         const bool wanted = nand ? !selected : selected;
-        if (wanted)
-            result.lines.append(FormatShotLine(value));
-        else if (!cut)
-            result.lines.append(FormatShotLine(0));
+        if (!wanted && cut)
+            continue;
+        result.lines.append(FormatShotLine(wanted ? value : 0));
+        result.shots.append(k - 1);
     }
     result.anyNumber = k > 0;
     return result;
@@ -289,4 +289,10 @@ ChartKeyCommand KeyCommand(int key, Qt::KeyboardModifiers modifiers) {
     default:
         return ChartKeyCommand::None;
     }
+}
+
+ChartKeyCommand HookKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_I)
+        return modifiers & Qt::ControlModifier ? ChartKeyCommand::StatsView : ChartKeyCommand::None;
+    return KeyCommand(key, modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
 }

@@ -101,6 +101,7 @@ int WatermarkPixelSize(int plotHeight);
 // AND, outside for NAND) are kept; the others are left out (cut) or kept as 0.
 struct RangeCutResult {
     QStringList lines;
+    QList<qsizetype> shots; // for each line, the shot it stands for (0 for the first)
     bool anyNumber = false;
 };
 RangeCutResult CutLines(const QStringList& lines, const QPointF& a, const QPointF& b, bool nand, bool cut);
@@ -119,5 +120,10 @@ enum class ChartKeyCommand {
     PowerFactorPlain,
     PowerFactorIpsc,
     FileFormat,
+    StatsView,
 };
+// The window's own key table.
 ChartKeyCommand KeyCommand(int key, Qt::KeyboardModifiers modifiers);
+// The application hook's table: the window's keys without regard to Shift, and Ctrl+I for the statistics
+// view.
+ChartKeyCommand HookKeyCommand(int key, Qt::KeyboardModifiers modifiers);

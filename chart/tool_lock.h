@@ -1,15 +1,24 @@
 // The analysis tools' lock: one request at a time, and the shot list held aside while a tool result is shown.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QStringList>
 #include <utility>
 
+// The shot lines a tool result replaced, with the arrival time of each shot (empty when they had none).
+struct ShotSnapshot {
+    QStringList lines;
+    QList<QDateTime> times;
+};
+
 struct ToolLock {
-    bool busy = false;          // a request is queued or running; further requests are dropped
-    int runningTool = 0;        // the ToolId of that request, 0 while none runs
-    bool listLocked = false;    // the list shows a tool result; the shots wait in sourceSnapshot
-    QStringList sourceSnapshot; // the shot lines as they were when the result replaced them
-    int resultKind = 0;         // the result shown: 1 SYM, 2 CMP, 3 dV; 0 the shots themselves
+    bool busy = false;            // a request is queued or running; further requests are dropped
+    int runningTool = 0;          // the ToolId of that request, 0 while none runs
+    bool listLocked = false;      // the list shows a tool result; the shots wait in sourceSnapshot
+    QStringList sourceSnapshot;   // the shot lines as they were when the result replaced them
+    QList<QDateTime> sourceTimes; // their shots' times, one per line or none
+    int resultKind = 0;           // the result shown: 1 SYM, 2 CMP, 3 dV; 0 the shots themselves
 
     // False while another request holds the lock.
     bool TryBegin(int toolId) {
@@ -23,14 +32,15 @@ struct ToolLock {
         runningTool = 0;
         busy = false;
     }
-    void LockList(QStringList shots) {
+    void LockList(QStringList shots, QList<QDateTime> times = {}) {
         sourceSnapshot = std::move(shots);
+        sourceTimes = std::move(times);
         listLocked = true;
     }
     // Opens the list again and hands back what it held (empty when nothing was held).
-    QStringList TakeSnapshot() {
+    ShotSnapshot TakeSnapshot() {
         listLocked = false;
-        return std::exchange(sourceSnapshot, QStringList());
+        return {std::exchange(sourceSnapshot, QStringList()), std::exchange(sourceTimes, QList<QDateTime>())};
     }
     // The list shows the shots again: no lock, no snapshot, no result.
     void Release() {

@@ -285,6 +285,7 @@ void TForm1::CheckBox1Click() {
     RefreshEnergyReadouts();
     if (range.on)
         UpdateRangeReadout();
+    UpdateStatsView(); // its unit caption follows even when the values stay
     Settings().writeInteger(IniSection::Settings, IniKey::Mu, MuValue(metric, mix));
 }
 

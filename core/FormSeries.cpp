@@ -1,17 +1,31 @@
 // The shot series, its mirror in the shot list, the running statistics and their read-out.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "chart/ChartRepaintHold.h"
 #include "core/number_format.h"
 #include "core/shot_limits.h"
+#include "files/shot_load.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <optional>
 
 void TForm1::ResetShotStats() {
     ResetAccumulated(shotStats);
     nextPointX = 1;
+}
+
+void TForm1::RecountShotStats() {
+    ResetAccumulated(shotStats);
+    const int points = ChartPointCount();
+    for (int i = 0; i < points; ++i) {
+        const double y = ChartPointY(i);
+        AccumulateShot(y);
+        shotStats.sumOfSquares += y * y;
+    }
 }
 
 void TForm1::AppendShotValue(double displayValue, const QDateTime& time) {
@@ -46,6 +60,15 @@ QList<QDateTime> TForm1::AlignedShotTimes() const {
     return ShotTimes.size() == count ? ShotTimes : QList<QDateTime>(count);
 }
 
+QList<QDateTime> TForm1::TimesOfShots(const QList<qsizetype>& shots) const {
+    const QList<QDateTime> aligned = AlignedShotTimes();
+    QList<QDateTime> times;
+    times.reserve(shots.size());
+    for (qsizetype shot : shots)
+        times.append(aligned.value(shot));
+    return times;
+}
+
 QDateTime TForm1::ChartPointTime(int index) const {
     const bool chartShowsSeries =
         toolLock.resultKind == 0 && static_cast<std::size_t>(ChartPointCount()) == ShotSeries.size();
@@ -57,7 +80,7 @@ QDateTime TForm1::ChartPointTime(int index) const {
 int TForm1::CountNumericLines() const {
     int count = 0;
     double value = 0;
-    for (const QString& line : Memo1->lines()) {
+    for (const QString& line : Memo1->shotLines()) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
             ++count;
@@ -70,7 +93,7 @@ void TForm1::SyncSeriesFromMemo(bool metric) {
     ShotSeries.reserve(kKeptShots);
     const double factor = VelocityFactor(metric, readout.largeUnits());
     double value = 0;
-    for (const QString& line : Memo1->lines()) {
+    for (const QString& line : Memo1->shotLines()) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
             ShotSeries.push_back(value * factor);
@@ -100,56 +123,82 @@ void TForm1::ShowStatLabels(const ShotStats& stats) {
 }
 
 void TForm1::RebuildFromSeries() {
-    const std::vector<double> copy = ShotSeries;
+    std::vector<double> series = ShotSeries;
+    QList<double> display;
+    display.reserve(static_cast<qsizetype>(series.size()));
+    for (double mps : series)
+        display.append(ToDisplayVelocity(mps));
+    ReplaceShots(display, std::move(series), AlignedShotTimes());
+}
 
+void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times) {
+    negativeLabelsAllowed = false;
+    const TimedValues read = SeriesValuesWithTimes(texts, times);
+    ReplaceShots(read.values, SeriesOf(read.values), read.times);
+    if (range.on)
+        UpdateRangeReadout();
+}
+
+std::vector<double> TForm1::SeriesOf(const QList<double>& displayValues) const {
+    std::vector<double> series;
+    series.reserve(static_cast<std::size_t>(displayValues.size()));
+    for (double v : displayValues)
+        series.push_back(FromDisplayVelocity(v));
+    return series;
+}
+
+void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> series,
+                          const QList<QDateTime>& times) {
+    chartView.Reset();
     {
-        const QScopedValueRollback rebuilding(memoUpdating, true);
+        const ChartRepaintHold hold(*this);
+        ShowShotLines(display);
+        ShotSeries = std::move(series);
+        ShotTimes = times.size() == display.size() ? times : QList<QDateTime>(display.size());
+        ResetShotStats();
+        ClearChartPoints();
+        for (double v : display)
+            PlotAndAccumulate(v);
+        nextShotNumber = static_cast<int>(display.size()) + 1;
+        ShowNewestAndStats(display.isEmpty() ? std::nullopt : std::optional<double>(display.last()));
+
+        UpdateShotAxisRange(false);
+        ApplyVelocityAutoMode();
+        chartView.RemeasureBars();
+        UpdateBarWidth(false);
+    }
+    InvalidateChart();
+    RepaintChart();
+}
+
+void TForm1::ShowShotLines(const QList<double>& display) {
+    QStringList lines;
+    lines.reserve(display.size());
+    for (double v : display)
+        lines.append(FormatShotLine(v));
+    {
+        const QScopedValueRollback replacing(memoUpdating, true);
         Memo1->beginUpdate();
         const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(copy.size()));
-        for (double value : copy)
-            lines.append(FormatShotLine(ToDisplayVelocity(value)));
         Memo1->setLines(lines);
+        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
     }
     memoEdited = false;
     refreshPending = false;
+}
 
-    ResetShotStats();
-    ClearChartPoints();
-    nextShotNumber = 1;
-    shotStats.lastVelocity = 0;
-    shotStats.hasLastVelocity = false;
-
-    Label2->setText(FormatWithMask(readout.maskVi, 0, true));
-    Label15->setText(FormatFitted(readout.maskE, 0));
-    ShowZeroStatLabels();
-    Label19->setText(FormatFitted(readout.maskE, 0));
-    SetVelocityAxisAutomatic();
-
-    for (double value : copy)
-        PlotAndAccumulate(ToDisplayVelocity(value));
-    nextShotNumber = static_cast<int>(copy.size()) + 1;
-
-    if (!copy.empty()) {
-        shotStats.lastVelocity = ToDisplayVelocity(copy.back());
+void TForm1::ShowNewestAndStats(std::optional<double> newest) {
+    ShowZeroReadout();
+    if (newest) {
+        shotStats.lastVelocity = *newest;
         shotStats.hasLastVelocity = true;
-        Label2->setText(FormatWithMask(readout.maskVi, shotStats.lastVelocity, false));
+        Label2->setText(FormatWithMask(readout.maskVi, *newest, false));
         ShowStatLabels(shotStats);
     }
-    FitLabelFont(Label2);
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
-
-    chartView.Reset();
-    UpdateShotAxisRange(false);
-    UpdateBarWidth(true);
-    if (CheckBoxAuto->isChecked())
-        FitVelocityAxis(0.05);
-    else if (CheckBoxAuto50->isChecked())
-        FitVelocityAxis(0.5);
-    ResetChartAxes();
-    RepaintChart();
+    FitLabelFont(Label2);
+    FitLabelFont(Label15);
 }
 
 void TForm1::AddNextChartPoint(double v) {

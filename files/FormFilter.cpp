@@ -19,7 +19,10 @@ bool TForm1::LiveFilterRejects(int shotNumber, double v) {
 }
 
 void TForm1::FilterMemo() {
-    const QStringList lines = NumericTexts(Memo1->lines());
+    // A tool result holds differences, not shots: the filter works on the shots it stands in for.
+    if (ResultMode())
+        RefreshShots();
+    const QStringList lines = NumericTexts(Memo1->shotLines());
     if (lines.isEmpty())
         return;
     if (range.on && range.markersValid)
@@ -29,12 +32,21 @@ void TForm1::FilterMemo() {
     negativeLabelsAllowed = false;
 
     LoadShotFilter();
-    const QStringList result = FilterTexts(lines, ShotFilter, 1);
-    if (result.isEmpty()) {
+    const QList<qsizetype> kept = FilterPositions(lines, ShotFilter, 1);
+    if (kept.isEmpty()) {
         prompts().showMessage(this, FilterToolRejectedMessage());
         return;
     }
-    ReplaceSeriesFromTexts(result, true);
+    const QList<QDateTime> aligned = AlignedShotTimes();
+    const QList<QDateTime> times = lines.size() == aligned.size() ? aligned : QList<QDateTime>();
+    QStringList result;
+    QList<QDateTime> resultTimes;
+    for (qsizetype i : kept) {
+        result.append(lines[i]);
+        if (!times.isEmpty())
+            resultTimes.append(times[i]);
+    }
+    ReplaceSeriesFromTexts(result, resultTimes);
     Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
     if (range.on)
         UpdateRangeReadout();

@@ -37,7 +37,7 @@ bool TForm1::LoadDeviceFile(const QString& path) {
         Label20->setText(ImportLoadStatusText(chosen, false, 0));
         return true;
     }
-    AddLoadedTexts(texts, QList<QDateTime>(texts.size()), [&chosen](bool filtered, qsizetype added, qsizetype) {
+    AddLoadedTexts(texts, ShotDateTimes(chosen), [&chosen](bool filtered, qsizetype added, qsizetype) {
         return ImportLoadStatusText(chosen, filtered, added);
     });
     return true;

@@ -1,7 +1,6 @@
-// LOAD: reading shot files back into the series, and the rebuild of a series from shot texts.
+// LOAD: reading shot files back into the series.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
-#include "chart/ChartRepaintHold.h"
 #include "core/number_format.h"
 #include "files/CurrentDirectory.h"
 #include "files/shot_file.h"
@@ -11,8 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QScopedValueRollback>
-#include <QScrollBar>
 #include <stdexcept>
 
 namespace {
@@ -60,7 +57,7 @@ void TForm1::Button2Click() {
 void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
                             const std::function<QString(bool, qsizetype, qsizetype)>& status) {
     ApplyPendingRefresh();
-    const QStringList existing = NumericTexts(Memo1->lines());
+    const QStringList existing = NumericTexts(Memo1->shotLines());
 
     LoadShotFilter();
     const bool filtered = LoadAppliesFilter(ShotFilter);
@@ -88,9 +85,7 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     ReleaseShotList();
     negativeLabelsAllowed = false;
 
-    ReplaceSeriesFromTexts(merged, true);
-    if (SeriesValuesFromTexts(merged).size() == mergedTimes.size())
-        ShotTimes = mergedTimes.last(static_cast<qsizetype>(ShotSeries.size()));
+    ReplaceSeriesFromTexts(merged, mergedTimes);
     Label20->setText(status(filtered, accepted.size(), merged.size()));
     ShowLoadedRange();
 }
@@ -121,63 +116,4 @@ void TForm1::ShowLoadedRange() {
         return;
     }
     ApplyRangeView(true, true, ViewWidth());
-}
-
-void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, bool rebuildMemo) {
-    negativeLabelsAllowed = false;
-    chartView.Reset();
-    const QList<double> values = SeriesValuesFromTexts(texts);
-    {
-        const ChartRepaintHold hold(*this);
-        const QScopedValueRollback refilling(memoUpdating, true);
-        ShotSeries.clear();
-        memoEdited = false;
-        ResetShotStats();
-        ClearChartPoints();
-        nextShotNumber = 1;
-        nextPointX = 1;
-
-        QStringList lines;
-        if (rebuildMemo)
-            lines.reserve(values.size());
-        for (double v : values) {
-            if (rebuildMemo)
-                lines.append(FormatShotLine(v));
-            AppendShotValue(v);
-            PlotAndAccumulate(v);
-        }
-        nextShotNumber = static_cast<int>(values.size()) + 1;
-
-        if (rebuildMemo) {
-            Memo1->beginUpdate();
-            Memo1->setLines(lines);
-            Memo1->endUpdate();
-            Memo1->verticalScrollBar()->setValue(0);
-            refreshPending = false;
-        }
-        memoEdited = false;
-
-        shotStats.hasLastVelocity = !values.isEmpty();
-        shotStats.lastVelocity = values.isEmpty() ? 0 : values.last();
-        if (values.isEmpty()) {
-            Label2->setText(FormatWithMask(readout.maskVi, 0, true));
-            Label15->setText(FormatFitted(readout.maskE, 0));
-            ShowZeroStatLabels();
-            Label19->setText(FormatFitted(readout.maskE, 0));
-        } else {
-            Label2->setText(FormatWithMask(readout.maskVi, shotStats.lastVelocity, false));
-            ShowStatLabels(shotStats);
-        }
-        FitLabelFont(Label2);
-        UpdateEnergyReadout();
-        UpdateAverageEnergyReadout();
-
-        UpdateShotAxisRange(false);
-        ApplyVelocityAutoMode();
-        chartView.RemeasureBars();
-        UpdateBarWidth(false);
-    }
-    RepaintChart();
-    if (range.on)
-        UpdateRangeReadout();
 }

@@ -52,10 +52,10 @@ QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& p
     if (form.txtMode) {
         if (rangeMode)
             return ShotFileBytes(RangeTxtLines(points, ChartPoints(form)));
-        return MemoTxtBytes(form.Memo1->toPlainText());
+        return MemoTxtBytes(form.Memo1->shotText());
     }
     const QList<CsvShot> shots =
-        rangeMode ? RangeCsvShots(points, ChartPoints(form)) : MemoCsvShots(form.Memo1->lines());
+        rangeMode ? RangeCsvShots(points, ChartPoints(form)) : MemoCsvShots(form.Memo1->shotLines());
     QStringList lines = SaveCsvLines(shots, CsvInputOf(form));
     if (withTimes)
         lines = WithShotTimeColumn(std::move(lines), CsvShotTimesOf(form, shots));

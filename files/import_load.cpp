@@ -82,6 +82,26 @@ QList<double> DisplayVelocities(const ImportResult& result, const UnitState& uni
     return values;
 }
 
+QList<QDateTime> ShotDateTimes(const ImportResult& result) {
+    QList<QDateTime> times;
+    for (const ImportedString& string : result.strings) {
+        const qsizetype count = string.velocitiesMps.size();
+        if (!string.date.isValid() || string.times.size() != count) {
+            times.append(QList<QDateTime>(count));
+            continue;
+        }
+        QDate day = string.date.date();
+        QTime previous = string.times.isEmpty() ? QTime() : string.times.first();
+        for (const QTime& time : string.times) {
+            if (time < previous)
+                day = day.addDays(1);
+            previous = time;
+            times.append(QDateTime(day, time, string.date.timeSpec()).toLocalTime());
+        }
+    }
+    return times;
+}
+
 QStringList DisplayVelocityTexts(const ImportResult& result, const UnitState& units) {
     QStringList texts;
     for (double v : DisplayVelocities(result, units))

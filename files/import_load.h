@@ -41,6 +41,10 @@ ImportResult ChosenStrings(const ImportResult& result, int choice);
 QList<double> DisplayVelocities(const ImportResult& result, const UnitState& units);
 // The same as shot texts for the series rebuild (full precision, "." separator).
 QStringList DisplayVelocityTexts(const ImportResult& result, const UnitState& units);
+// The local wall-clock time of every velocity, in the same order: the string's date with each shot's time of
+// day (a time earlier than the one before it is on the next day); invalid for the shots of a string that
+// lacks its date or its times.
+QList<QDateTime> ShotDateTimes(const ImportResult& result);
 
 // ImportStatusText, "LOAD/FILTER: ..." when LOAD's shot filter chose among the shots.
 QString ImportLoadStatusText(const ImportResult& result, bool filtered, qsizetype added);

@@ -131,15 +131,25 @@ bool LiveFilterOn(const ShotFilter& filter) {
 }
 
 QStringList FilterTexts(const QStringList& texts, const ShotFilter& filter, int firstNumber) {
-    if (!AnyActive(filter))
-        return texts;
     QStringList kept;
+    for (qsizetype i : FilterPositions(texts, filter, firstNumber))
+        kept.append(texts[i]);
+    return kept;
+}
+
+QList<qsizetype> FilterPositions(const QStringList& texts, const ShotFilter& filter, int firstNumber) {
+    QList<qsizetype> kept;
+    kept.reserve(texts.size());
+    const bool active = AnyActive(filter);
     int number = firstNumber;
-    for (const QString& text : texts) {
-        const std::optional<double> v = ReadShotValue(text);
+    for (qsizetype i = 0; i < texts.size(); ++i, ++number) {
+        if (!active) {
+            kept.append(i);
+            continue;
+        }
+        const std::optional<double> v = ReadShotValue(texts[i]);
         if (v && FilterAccepts(filter, number, *v))
-            kept.append(text);
-        ++number;
+            kept.append(i);
     }
     return kept;
 }

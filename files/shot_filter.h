@@ -52,6 +52,8 @@ bool LiveFilterOn(const ShotFilter& filter);
 // The texts that hold a number and pass, numbered from firstNumber on (every text uses a number); a copy of
 // all texts when no rule is active.
 QStringList FilterTexts(const QStringList& texts, const ShotFilter& filter, int firstNumber);
+// The positions in `texts` of the texts FilterTexts keeps, in order.
+QList<qsizetype> FilterPositions(const QStringList& texts, const ShotFilter& filter, int firstNumber);
 
 // "S(~)" for an inactive rule, else e.g. "S(5~20)+" or "V<300~>" with the bounds as "0.##".
 QString DescribeFilterRule(const FilterRule& rule);

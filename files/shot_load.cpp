@@ -361,14 +361,22 @@ QList<double> ReadMemoValues(const QStringList& memoLines) {
 }
 
 QList<double> SeriesValuesFromTexts(const QStringList& texts) {
-    QList<double> values;
+    return SeriesValuesWithTimes(texts, {}).values;
+}
+
+TimedValues SeriesValuesWithTimes(const QStringList& texts, const QList<QDateTime>& times) {
+    TimedValues result;
     for (const QString& text : texts) {
         if (const auto v = ReadShotValue(text))
-            values.append(*v);
+            result.values.append(*v);
     }
-    if (values.size() > kMaxSeriesValues)
-        values.remove(0, values.size() - kMaxSeriesValues);
-    return values;
+    result.times = times.size() == result.values.size() ? times : QList<QDateTime>(result.values.size());
+    if (result.values.size() > kMaxSeriesValues) {
+        const qsizetype excess = result.values.size() - kMaxSeriesValues;
+        result.values.remove(0, excess);
+        result.times.remove(0, excess);
+    }
+    return result;
 }
 
 QString LoadStatusText(bool filtered, qsizetype added, qsizetype total, qsizetype skipped) {

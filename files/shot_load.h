@@ -75,6 +75,13 @@ constexpr qsizetype kMaxSeriesValues = kKeptShots;
 // The values a series is rebuilt from: ReadShotValue of each text; texts without one are skipped; only the
 // last 10000 values are kept.
 QList<double> SeriesValuesFromTexts(const QStringList& texts);
+// The same values, each with its shot's time: `times` holds one time per text that gives a value, in order;
+// with any other count no value has a time (an invalid QDateTime).
+struct TimedValues {
+    QList<double> values;
+    QList<QDateTime> times; // as many as values
+};
+TimedValues SeriesValuesWithTimes(const QStringList& texts, const QList<QDateTime>& times);
 
 // "LOAD: n added, total m points", or "LOAD/FILTER: ..." when the filter was applied; ", k rows skipped"
 // follows when rows could not be read.

@@ -72,11 +72,10 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         const QScopedValueRollback updating(memoUpdating, true);
         Memo1->addLine(text);
         if (Memo1->lineCount() > kShotCutThreshold) {
-            const int removed = Memo1->lineCount() - kKeptShots;
             Memo1->beginUpdate();
-            Memo1->deleteFirstLines(removed);
+            const int removedShots = Memo1->deleteFirstLines(Memo1->lineCount() - kKeptShots);
             Memo1->endUpdate();
-            DropOldestShots(removed - droppedBySeries);
+            DropOldestShots(removedShots - droppedBySeries);
         }
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     }
@@ -92,7 +91,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     const bool follow = CheckBoxScroll->isChecked();
     AddNextChartPoint(v);
-    TrimChartPoints();
+    const bool trimmed = TrimChartPoints();
 
     chartView.Reset(follow ? 2 : 0);
     SetShotAxisAutomatic(true);
@@ -103,9 +102,14 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyVelocityAutoMode();
     UpdateBarWidth(true);
 
-    AccumulateShot(v);
+    // Past the cap the statistics are counted again over the kept shots, so the dropped ones leave them.
+    if (trimmed) {
+        RecountShotStats();
+    } else {
+        AccumulateShot(v);
+        shotStats.sumOfSquares += v * v;
+    }
     UpdateEnergyReadout();
-    shotStats.sumOfSquares += v * v;
     UpdateAverageEnergyReadout();
     ShowStatLabels(shotStats);
 

@@ -391,7 +391,7 @@ TEST(FaultsLoad, HostileShotFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form.ReplaceSeriesFromTexts({"300"}, true);
+        form.ReplaceSeriesFromTexts({"300"}, {});
         form.Label20->setText("before");
         const ErrorDisplayCapture errors;
         Offer(fixture, c.name, c.bytes);

@@ -151,8 +151,21 @@ TEST(FormLog, StripsLineEndsDropsEmptyTextAndWorksFromAnyThread) {
     delete worker;
     Settle();
     EXPECT_EQ(form.Memo1->lines(), QStringList({"01 FF 20", "from a link thread"}));
-    // A log line is not the program's own change of the list.
-    EXPECT_TRUE(form.memoEdited);
+    // A log line is the program's own line: no edit for a refresh to read back.
+    EXPECT_FALSE(form.memoEdited);
+}
+
+TEST(FormLog, ALogLineNeverBecomesAShot) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "301"});
+    form.Log("01 FF 20"); // a binary notification's dump
+    Settle();
+    fixture.feed({"302"});
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302}));
+    form.RefreshShots();
+    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302}));
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("3"));
 }
 
 TEST(FormLog, KeepsAtMostTenThousandLines) {

@@ -93,6 +93,24 @@ TEST(FormStatsView, ClearEmptiesIt) {
     EXPECT_EQ(view.summary().count, 0);
 }
 
+TEST(FormStatsView, FollowsAUnitSwitchWithAndWithoutConversion) {
+    DecimalSeparatorGuard guard('.');
+    for (const bool convert : {false, true}) {
+        FormFixture fixture([&](const QString& dir) {
+            WriteIni(dir + "/velora.ini", convert ? "[Settings]\r\nCNV=1\r\n" : "[Settings]\r\nCNV=0\r\n");
+        });
+        TForm1& form = fixture.form();
+        fixture.feed({"300", "310"});
+        StatsView& view = OpenedView(form);
+        form.CheckBox1->setChecked(false); // to ft/s
+        form.CheckBox1Click();
+        Settle();
+        view.refreshNow();
+        EXPECT_NEAR(view.summary().mean, convert ? 305 / 0.3048 : 305, 1e-9) << convert;
+        EXPECT_TRUE(view.clipboardText().contains("ft/s")) << view.clipboardText().toStdString();
+    }
+}
+
 TEST(FormStatsView, DoubleClickOnTheGridAndCtrlIOpenIt) {
     FormFixture fixture;
     TForm1& form = fixture.form();

@@ -273,6 +273,25 @@ TEST(ToolFilter, TheFilterToolUnlocksAResult) {
     EXPECT_FALSE(form.toolLock.busy);
 }
 
+TEST(ToolFilter, FilterOnAResultFiltersTheShotsItStandsFor) {
+    for (const int tool : {2, 4}) { // SYM, dV
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed(kFiveShots);
+        RunTool(form, tool);
+        ASSERT_NE(form.Memo1->lines(), kFiveShots);
+
+        form.FilterMemo(); // Ctrl+F
+        EXPECT_EQ(form.Memo1->lines(), kFiveShots) << tool;
+        EXPECT_FALSE(form.ResultMode()) << tool;
+        EXPECT_FALSE(form.negativeLabelsAllowed) << tool;
+        fixture.feed({"306"}); // live shots join the shots, not the differences
+        form.RefreshShots();
+        EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302, 303, 305, 306})) << tool;
+        EXPECT_EQ(form.Label8->text(), "6") << tool;
+    }
+}
+
 TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
     FormFixture fixture;
     TForm1& form = fixture.form();

@@ -249,6 +249,10 @@ TEST(RangeCut, KeepsCutsOrZeroesTheShotsByTheRange) {
     EXPECT_EQ(CutLines(lines, a, b, true, true).lines, QStringList({"300", "304", "305"}));
     EXPECT_EQ(CutLines(lines, a, b, true, false).lines, QStringList({"300", "0", "0", "0", "304", "305"}));
     EXPECT_TRUE(CutLines(lines, a, b, false, true).anyNumber);
+    // Each kept line names its shot, so the shot's time can follow it.
+    EXPECT_EQ(CutLines(lines, a, b, false, true).shots, QList<qsizetype>({1, 2, 3}));
+    EXPECT_EQ(CutLines(lines, a, b, true, true).shots, QList<qsizetype>({0, 4, 5}));
+    EXPECT_EQ(CutLines(lines, a, b, true, false).shots, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
     const RangeCutResult none = CutLines({"", "abc"}, a, b, false, true);
     EXPECT_FALSE(none.anyNumber);
     EXPECT_TRUE(none.lines.isEmpty());
@@ -292,4 +296,28 @@ TEST(KeyTable, ShortcutsAndTheirModifiers) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeyCommand(c.key, c.modifiers), c.expected) << c.key << " " << c.modifiers.toInt();
+}
+
+TEST(KeyTable, TheApplicationHookIgnoresShiftAndOpensTheStatisticsView) {
+    const auto alt = Qt::AltModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        ChartKeyCommand expected;
+    } cases[] = {
+        {Qt::Key_R, ctrl | shift, ChartKeyCommand::Refresh},
+        {Qt::Key_R, ctrl | alt, ChartKeyCommand::None},
+        {Qt::Key_F, ctrl | shift, ChartKeyCommand::Filter},
+        {Qt::Key_A, alt | shift | ctrl, ChartKeyCommand::CutAndZeros},
+        {Qt::Key_B, alt | shift, ChartKeyCommand::CycleRange},
+        {Qt::Key_I, ctrl, ChartKeyCommand::StatsView},
+        {Qt::Key_I, ctrl | shift, ChartKeyCommand::StatsView},
+        {Qt::Key_I, alt, ChartKeyCommand::None},
+        {Qt::Key_Q, ctrl, ChartKeyCommand::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HookKeyCommand(c.key, c.modifiers), c.expected) << c.key << " " << c.modifiers.toInt();
+    EXPECT_EQ(KeyCommand(Qt::Key_I, ctrl), ChartKeyCommand::None); // the window's own table has no Ctrl+I
 }

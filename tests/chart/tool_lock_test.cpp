@@ -18,12 +18,16 @@ TEST(ToolLock, RefusesASecondRequestUntilTheFirstFinishes) {
 
 TEST(ToolLock, TakeSnapshotHandsTheShotsBackOnce) {
     ToolLock lock;
-    lock.LockList({"301.5", "299.0"});
+    const QDateTime first(QDate(2026, 5, 1), QTime(9, 30, 0));
+    lock.LockList({"301.5", "299.0"}, {first, first.addSecs(20)});
     lock.resultKind = 2;
     ASSERT_TRUE(lock.listLocked);
-    EXPECT_EQ(lock.TakeSnapshot(), QStringList({"301.5", "299.0"}));
+    const ShotSnapshot held = lock.TakeSnapshot();
+    EXPECT_EQ(held.lines, QStringList({"301.5", "299.0"}));
+    EXPECT_EQ(held.times, QList<QDateTime>({first, first.addSecs(20)}));
     EXPECT_FALSE(lock.listLocked);
-    EXPECT_TRUE(lock.TakeSnapshot().isEmpty());
+    EXPECT_TRUE(lock.TakeSnapshot().lines.isEmpty());
+    EXPECT_TRUE(lock.sourceTimes.isEmpty());
     EXPECT_EQ(lock.resultKind, 2); // the result on screen is not the snapshot's business
 }
 

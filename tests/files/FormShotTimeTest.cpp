@@ -3,9 +3,11 @@
 #include "FormFixture.h"
 #include "app/MemoBox.h"
 #include "chart/ChartWidget.h"
+#include "chart/tool_logic.h"
 #include "decimal_separator_guard.h"
 #include "files/shot_time.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -35,6 +37,16 @@ QString SaveCsv(FormFixture& fixture, const QString& name) {
 void UseShotTime(const QString& dir, const QString& value) {
     WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=10\r\nTXT=0\r\nShotTime=" + value + "\r\n");
 }
+
+// A LabRadar report of two shots and one miss, as the phone app writes it.
+const QByteArray kLabRadarReport = "sep=;\n"
+                                   "Device ID;LBR-0000123;;\n"
+                                   "Series No;#014;;\n"
+                                   "Units velocity;m/s;;\n"
+                                   "Shot ID;V0.00;V10.00;Date;Time\n"
+                                   "0001;800.25;790.10;2023-11-19;18:07:01;\n"
+                                   "0002;0.00;0.00;2023-11-19;18:07:20;\n"
+                                   "0003;800.75;790.60;2023-11-19;18:07:40;\n";
 
 QDateTime Seconds(QDateTime time) {
     time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
@@ -120,6 +132,60 @@ TEST(ShotTimes, CsvTimeColumnRoundTripsThroughLoad) {
     ASSERT_EQ(form.ShotTimes.size(), 4);
     EXPECT_EQ(form.ShotTimes[0], stamp);
     EXPECT_EQ(form.ShotTimes[2], stamp);
+}
+
+TEST(ShotTimes, EveryRebuildKeepsEachShotsTime) {
+    FormFixture fixture([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[FILTER]\r\nFilter=0\r\nShots=S(~)\r\nVelocity=V(302~)\r\n");
+    });
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "301", "302", "303", "304", "305"});
+    const QDateTime t0(QDate(2026, 12, 15), QTime(8, 0, 0));
+    for (int i = 0; i < 6; ++i)
+        form.ShotTimes[i] = t0.addSecs(10 * i);
+    const auto timesOf = [&t0](std::initializer_list<int> shots) {
+        QList<QDateTime> times;
+        for (int shot : shots)
+            times.append(t0.addSecs(10 * shot));
+        return times;
+    };
+
+    form.RefreshShots();
+    EXPECT_EQ(form.ShotTimes, timesOf({0, 1, 2, 3, 4, 5}));
+
+    form.RequestTool(ToolSym);
+    QCoreApplication::sendPostedEvents(&form);
+    ASSERT_TRUE(form.ResultMode());
+    EXPECT_FALSE(form.ChartPointTime(0).isValid()); // a difference has no time
+    form.RefreshShots();
+    EXPECT_EQ(form.ShotTimes, timesOf({0, 1, 2, 3, 4, 5}));
+
+    form.FilterMemo(); // V(302~) keeps what is above 302
+    EXPECT_EQ(form.ShotTimes, timesOf({3, 4, 5}));
+
+    form.CycleRange();
+    form.range.markerA = QPointF(2, 0);
+    form.range.markerB = QPointF(3, 1000);
+    fixture.prompts().confirmAnswers.push_back(true);
+    ASSERT_TRUE(form.CutToRange(false, true)); // the second and third of them
+    EXPECT_EQ(form.ShotTimes, timesOf({4, 5}));
+    EXPECT_EQ(form.ChartPointTime(1), t0.addSecs(50));
+}
+
+TEST(ShotTimes, DeviceFileShotsKeepTheFilesTimes) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    const QString path = fixture.dir() + "/SR0014 Report.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kLabRadarReport);
+    file.close();
+    fixture.prompts().openAnswers.push_back(path);
+    form.Button2Click();
+    ASSERT_EQ(form.ShotSeries.size(), 2u);
+    ASSERT_EQ(form.ShotTimes.size(), 2);
+    EXPECT_EQ(form.ShotTimes[0], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 1)));
+    EXPECT_EQ(form.ShotTimes[1], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 40)));
 }
 
 TEST(ShotTimes, HoverReadOutShowsTheTimeOnlyWhenTheShotHasOne) {

@@ -183,6 +183,30 @@ TEST(ImportLoad, VelocitiesBecomeDisplayUnitTextsInOrder) {
     EXPECT_DOUBLE_EQ(DisplayVelocities(all, kmh).last(), 835 * 3.6);
 }
 
+TEST(ImportLoad, ShotTimesAreTheStringsDateWithEachTimeOfDay) {
+    ImportResult result;
+    ImportedString local;
+    local.date = QDateTime(QDate(2026, 3, 1), QTime(23, 58, 0));
+    local.velocitiesMps = {800, 801, 802};
+    local.times = {QTime(23, 58, 10), QTime(23, 59, 40), QTime(0, 1, 5)}; // past midnight: the next day
+    ImportedString undated;
+    undated.velocitiesMps = {803};
+    undated.times = {QTime(9, 0, 0)};
+    ImportedString utc; // a FIT file keeps UTC
+    utc.date = QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0), Qt::UTC);
+    utc.velocitiesMps = {804};
+    utc.times = {QTime(8, 0, 30)};
+    result.strings = {local, undated, utc};
+
+    const QList<QDateTime> times = ShotDateTimes(result);
+    ASSERT_EQ(times.size(), 5);
+    EXPECT_EQ(times[0], QDateTime(QDate(2026, 3, 1), QTime(23, 58, 10)));
+    EXPECT_EQ(times[2], QDateTime(QDate(2026, 3, 2), QTime(0, 1, 5)));
+    EXPECT_FALSE(times[3].isValid());
+    EXPECT_EQ(times[4], QDateTime(QDate(2026, 3, 2), QTime(8, 0, 30), Qt::UTC));
+    EXPECT_EQ(times[4].timeSpec(), Qt::LocalTime);
+}
+
 TEST(ImportLoad, StatusNamesTheReaderTheSkippedShotsAndTheFilter) {
     const ImportResult result = TwoStrings();
     EXPECT_EQ(ImportLoadStatusText(ChosenStrings(result, 0), false, 2),

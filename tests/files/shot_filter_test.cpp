@@ -141,6 +141,13 @@ TEST(FilterTextsTest, EveryTextUsesAShotNumber) {
 TEST(FilterTextsTest, NoActiveRuleKeepsEverything) {
     const QStringList texts{"310", "abc", ""};
     EXPECT_EQ(FilterTexts(texts, FilterOf("S(~)", "V<~>"), 1), texts);
+    EXPECT_EQ(FilterPositions(texts, FilterOf("S(~)", "V<~>"), 1), QList<qsizetype>({0, 1, 2}));
+}
+
+TEST(FilterTextsTest, PositionsNameTheKeptTexts) {
+    EXPECT_EQ(FilterPositions({"310", "abc", "290", "305"}, FilterOf("", "V(300~)"), 1),
+              QList<qsizetype>({0, 3}));
+    EXPECT_EQ(FilterPositions({"100", "200", "300"}, FilterOf("S(6~)", ""), 6), QList<qsizetype>({1, 2}));
 }
 
 TEST(FilterDescription, Rules) {

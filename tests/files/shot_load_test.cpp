@@ -253,6 +253,31 @@ TEST(ShotLoadValues, SeriesValuesKeepTheNewestTenThousand) {
     EXPECT_EQ(values.back(), 10005);
 }
 
+TEST(ShotLoadValues, TimesFollowTheTextsThatGiveAValue) {
+    const QDateTime t0(QDate(2026, 6, 1), QTime(10, 0, 0));
+    const QList<QDateTime> two{t0, t0.addSecs(30)};
+    // One time per value: "abc" gives none and takes no time.
+    const TimedValues paired = SeriesValuesWithTimes({"300", "abc", "301"}, two);
+    EXPECT_EQ(paired.values, QList<double>({300, 301}));
+    EXPECT_EQ(paired.times, two);
+    // Any other count pairs nothing, yet every value still has its (empty) time.
+    const TimedValues unpaired = SeriesValuesWithTimes({"300", "301", "302"}, two);
+    ASSERT_EQ(unpaired.times.size(), 3);
+    EXPECT_TRUE(std::none_of(unpaired.times.begin(), unpaired.times.end(),
+                             [](const QDateTime& t) { return t.isValid(); }));
+    // The cut to the newest values cuts their times alike.
+    QStringList texts;
+    QList<QDateTime> times;
+    for (int i = 1; i <= 10005; ++i) {
+        texts << QString::number(i);
+        times << t0.addSecs(i);
+    }
+    const TimedValues newest = SeriesValuesWithTimes(texts, times);
+    ASSERT_EQ(newest.times.size(), kMaxSeriesValues);
+    EXPECT_EQ(newest.times.front(), t0.addSecs(6));
+    EXPECT_EQ(newest.times.back(), t0.addSecs(10005));
+}
+
 TEST(ShotLoadValues, NumericTextsAreTrimmed) {
     EXPECT_EQ(NumericTexts({" 100 ", "\t", "x", "200\x01"}), QStringList({"100", "200"}));
 }

@@ -63,6 +63,22 @@ TEST(ShotIntake, TheTenThousandHundredAndFirstShotLeavesTheNewestTenThousand) {
     EXPECT_EQ(form.Memo1->line(0), QStringLiteral("102"));
     EXPECT_DOUBLE_EQ(form.ShotSeries.front(), 102.0);
     EXPECT_DOUBLE_EQ(form.ShotSeries.back(), 10101.0);
+
+    // The statistics describe the kept shots only, and a refresh finds the same figures.
+    EXPECT_EQ(form.shotStats.count, 10000);
+    EXPECT_DOUBLE_EQ(form.shotStats.minimum, 102.0);
+    EXPECT_DOUBLE_EQ(form.shotStats.mean, (102.0 + 10101.0) / 2);
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("10000"));
+    const auto gridTexts = [&form] {
+        QStringList texts;
+        for (const QLabel* label :
+             {form.Label3, form.Label4, form.Label5, form.Label6, form.Label7, form.Label8, form.Label19})
+            texts.append(label->text());
+        return texts;
+    };
+    const QStringList beforeRefresh = gridTexts();
+    form.RefreshShots();
+    EXPECT_EQ(gridTexts(), beforeRefresh);
 }
 
 TEST(ShotIntake, PausedIntakeDropsLinesAtTheProducerAndInTheDrain) {
