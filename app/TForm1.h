@@ -415,13 +415,10 @@ public:
     ChartWidget* Chart1 = nullptr;       // the shot chart
 
     // ---- Application frame state ----
-    int fadeSteps = 2;
     bool startupDone = false;
     std::atomic<bool> shuttingDown{false};
     std::atomic<bool> windowAlive{true};
-    bool closeDone = false;
     QString settingsPath;
-    QTimer fadeTimer;           // 777
     QTimer bleAutoConnectTimer; // 778
     QTimer reopenPortTimer;     // 779
 
@@ -471,27 +468,12 @@ public:
     RangeState range;
     MarkerDrag drag;
     ZoomBand band;
-    bool bandsDrawn = false; // the filter bands went under the series in this paint
     // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
     ToolLock toolLock;
     int hoveredTool = 0;
     bool negativeLabelsAllowed = false;
-    QPointer<StatsView> statsView;
-    bool statsViewUpdateQueued = false;
 
     // ---- Window layout ----
-    // A control's design place and font size. `placed` is false for controls that a Qt layout places: only
-    // their font follows the window.
-    struct LayoutRecord {
-        QPointer<QWidget> control;
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        int fontSize = 0; // points; 0 for controls without a font of their own (the chart, the indicator)
-        bool placed = true;
-    };
-    std::vector<LayoutRecord> layoutRecords;
     int baseClientWidth = 0;
     int baseClientHeight = 0;
     int heightWithPanel = 0;
@@ -529,4 +511,28 @@ private:
 
     FormOptions options;
     std::shared_ptr<Prompts> promptsImpl;
+
+    // State that only one of the window's files touches.
+    // Start-up fade (app/FormMain.cpp).
+    int fadeSteps = 2;
+    bool closeDone = false;
+    QTimer fadeTimer; // 777
+    // Chart overlays (chart/FormOverlays.cpp).
+    bool bandsDrawn = false; // the filter bands went under the series in this paint
+    // The statistics window (chart/FormStatsView.cpp).
+    QPointer<StatsView> statsView;
+    bool statsViewUpdateQueued = false;
+    // Window layout (chart/FormLayout.cpp).
+    // A control's design place and font size. `placed` is false for controls that a Qt layout places: only
+    // their font follows the window.
+    struct LayoutRecord {
+        QPointer<QWidget> control;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        int fontSize = 0; // points; 0 for controls without a font of their own (the chart, the indicator)
+        bool placed = true;
+    };
+    std::vector<LayoutRecord> layoutRecords;
 };
