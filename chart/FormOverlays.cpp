@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -172,7 +173,7 @@ void TForm1::DrawMarkers(QPainter& painter) {
     if (!ValidPlot(plot))
         return;
     const QColor color = DesignColor(kMarkerColor);
-    const QFont font = BoldArial(kLetterPixelSize);
+    const QFont font = BoldArial(std::max(1, int(std::lround(kLetterPixelSize * Chart1->textScale()))));
     const QFontMetrics metrics(font, painter.device());
     painter.save();
     painter.setPen(QPen(color, kMarkerPenWidth, Qt::SolidLine));
