@@ -78,7 +78,10 @@ bool SetStyle(const QString& name) {
         return false;
     if (name == QLatin1String("Windows")) {
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        app->setPalette(app->style()->standardPalette());
+        QPalette palette = app->style()->standardPalette();
+        palette.setColor(QPalette::Highlight, LegibleTextColor(palette.color(QPalette::Highlight),
+                                                               palette.color(QPalette::HighlightedText)));
+        app->setPalette(palette);
         app->setStyleSheet(QString());
         activeStyle = name;
         return true;
