@@ -180,6 +180,35 @@ TEST(Markers, LetterNearTheRightEdgeStaysTwoPixelsInside) {
     EXPECT_GE(left, plot.right() - 2 - width);
 }
 
+// The lowest row, counted from the marker, of the orange letter drawn right of marker B's circle.
+int LetterDepth(TForm1& form) {
+    const QImage image = Render(form);
+    const QRect plot = form.Chart1->chartRect();
+    const QPoint b = form.MarkerPixel(form.range.markerB);
+    int depth = -1;
+    for (int y = b.y() + 2; y <= plot.bottom(); ++y) {
+        for (int x = b.x() + 12; x < std::min(b.x() + 120, plot.right()); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) >= 240 && qBlue(c) <= 120 && qGreen(c) < 230)
+                depth = y - b.y();
+        }
+    }
+    return depth;
+}
+
+TEST(Markers, LettersGrowWithTheChartTexts) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(2, 25);  // its lines stay above and left of B's letter
+    form.range.markerB = QPointF(12, 22); // near the top, so a large letter still fits below it
+    const int plain = LetterDepth(form);
+    ASSERT_GT(plain, 0) << "no letter drawn";
+    form.Chart1->setTextScale(2);
+    EXPECT_GE(LetterDepth(form), plain + 15);
+}
+
 TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {
     FormFixture fixture;
     TForm1& form = fixture.form();
