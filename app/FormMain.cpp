@@ -35,17 +35,20 @@ namespace {
 constexpr int kDesignClientWidth = 1002;
 constexpr int kDesignClientHeight = 560;
 constexpr int kMaxLogLines = 10000;
+// Below this the captions would need fonts under the six-point floor and the chart would have no plot left.
+constexpr int kMinimumClientHeight = 296;
 
 QString ExecutableDir(const FormOptions& options) {
     return options.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableDir;
 }
 
-// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted so
-// they stay legible.
+// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted, and
+// in any look moved as far as the window's background needs for them to stay legible.
 QColor ReadoutColor(unsigned designColor) {
     const QColor base = DesignColor(designColor);
-    const bool darkLook = QApplication::palette().color(QPalette::Window).lightness() < 128;
-    return darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base;
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const bool darkLook = window.lightness() < 128;
+    return LegibleTextColor(darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base, window);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QRect& rect, const QString& text, int pointSize, unsigned color,
@@ -252,6 +255,7 @@ void TForm1::FormCreate() {
     fadeTimer.start();
 
     client->setMinimumWidth(800);
+    client->setMinimumHeight(kMinimumClientHeight);
     LoadFileFormat();
     ShowFileFormat();
     SetupChart();

@@ -2,6 +2,7 @@
 
 #include "app/ini_file.h"
 #include "app/settings.h"
+#include "core/text_contrast.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -28,6 +29,17 @@ const Look kLooks[] = {
 
 QString activeStyle;
 
+Srgb ToSrgb(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return {rgb.red(), rgb.green(), rgb.blue()};
+}
+
+// Selected text and pressed buttons show white on the highlight, so a light highlight is darkened instead.
+Look Legible(Look look) {
+    look.highlight = LegibleTextColor(look.highlight, Qt::white);
+    return look;
+}
+
 QPalette PaletteFor(const Look& look) {
     QPalette p;
     p.setColor(QPalette::Window, look.window);
@@ -42,7 +54,7 @@ QPalette PaletteFor(const Look& look) {
     p.setColor(QPalette::ToolTipBase, look.base);
     p.setColor(QPalette::ToolTipText, look.text);
     p.setColor(QPalette::Link, look.accent);
-    p.setColor(QPalette::PlaceholderText, look.text.darker(160));
+    p.setColor(QPalette::PlaceholderText, LegibleTextColor(look.text.darker(160), look.base));
     p.setColor(QPalette::Disabled, QPalette::Text, look.text.darker(180));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, look.text.darker(180));
     p.setColor(QPalette::Disabled, QPalette::WindowText, look.text.darker(180));
@@ -66,7 +78,10 @@ bool SetStyle(const QString& name) {
         return false;
     if (name == QLatin1String("Windows")) {
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        app->setPalette(app->style()->standardPalette());
+        QPalette palette = app->style()->standardPalette();
+        palette.setColor(QPalette::Highlight, LegibleTextColor(palette.color(QPalette::Highlight),
+                                                               palette.color(QPalette::HighlightedText)));
+        app->setPalette(palette);
         app->setStyleSheet(QString());
         activeStyle = name;
         return true;
@@ -75,8 +90,9 @@ bool SetStyle(const QString& name) {
         if (name != QLatin1String(look.name))
             continue;
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        app->setPalette(PaletteFor(look));
-        app->setStyleSheet(StyleSheetFor(look));
+        const Look legible = Legible(look);
+        app->setPalette(PaletteFor(legible));
+        app->setStyleSheet(StyleSheetFor(legible));
         activeStyle = name;
         return true;
     }
@@ -91,4 +107,9 @@ void ApplyStyle(const QString& settingsPath) {
     const IniFile ini(settingsPath);
     if (!SetStyle(StyleNameForSetting(ReadStyleSetting(ini))))
         SetStyle(QStringLiteral("Glow"));
+}
+
+QColor LegibleTextColor(const QColor& text, const QColor& background) {
+    const Srgb legible = LegibleOn(ToSrgb(text), ToSrgb(background));
+    return QColor(legible.red, legible.green, legible.blue);
 }

@@ -1,5 +1,7 @@
 #include "chart/ChartWidget.h"
 
+#include "core/rtl_format.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -302,6 +304,13 @@ void ChartWidget::setAxisAutomatic(ChartAxisId id, bool automatic) {
     axesChanged();
 }
 
+void ChartWidget::setTextScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale) || scale == textScale_)
+        return;
+    textScale_ = scale;
+    axesChanged();
+}
+
 QRect ChartWidget::chartRect() const {
     return layout().plot;
 }
@@ -348,25 +357,32 @@ const ChartWidget::Layout& ChartWidget::layout() const {
     if (drawingLayout_)
         return *drawingLayout_;
     if (layoutDirty_ || widgetLayout_.size != size()) {
-        widgetLayout_ = computeLayout(size(), this);
+        widgetLayout_ = computeLayout(size(), this, textScale_);
         widgetLayout_.forWidget = true;
         layoutDirty_ = false;
     }
     return widgetLayout_;
 }
 
-ChartWidget::Layout ChartWidget::computeLayout(QSize size, const QPaintDevice* device) const {
+ChartWidget::Layout ChartWidget::computeLayout(QSize size, const QPaintDevice* device,
+                                               double textScale) const {
     Layout l;
     l.size = size;
+    l.textScale = textScale;
     l.labelFont = font();
-    l.titleFont = font();
+    if (textScale != 1 && l.labelFont.pointSizeF() > 0)
+        l.labelFont.setPointSizeF(l.labelFont.pointSizeF() * textScale);
+    else if (textScale != 1 && l.labelFont.pixelSize() > 0)
+        l.labelFont.setPixelSize(std::max(1, int(std::lround(l.labelFont.pixelSize() * textScale))));
+    l.titleFont = l.labelFont;
     l.titleFont.setBold(true);
     l.metrics = QFontMetricsF(l.labelFont, device);
     const QFontMetricsF titleMetrics(l.titleFont, device);
     for (int i = 0; i < 2; ++i) {
         const ChartAxis& a = axes_[i];
-        l.titleExtent[i] =
-            a.title.isEmpty() ? 0 : (a.titleSize > 0 ? a.titleSize : int(std::ceil(titleMetrics.height())));
+        l.titleExtent[i] = a.title.isEmpty() ? 0
+                                             : (a.titleSize > 0 ? int(std::lround(a.titleSize * textScale))
+                                                                : int(std::ceil(titleMetrics.height())));
     }
     layoutVertical(l);
     layoutHorizontal(l);
@@ -397,9 +413,10 @@ void ChartWidget::layoutVertical(Layout& l) const {
         a.automatic ? automaticRange(ChartAxisId::Left, bottom - top, 0) : AxisRange{a.minimum, a.maximum};
     AxisLayout& axisLayout = l.axes[left];
     axisLayout.mapping = {range.minimum, range.maximum, bottom, top};
-    const double step = ChooseTickStep(
-        axisLayout.mapping, a.increment, [lh](double) { return double(lh); }, VerticalLabelGap);
-    axisLayout.ticks = AxisTickValues(range.minimum, range.maximum, step);
+    const AxisTicks ticks = ChooseAxisTicks(
+        a, axisLayout.mapping, [lh](const QString&) { return double(lh); }, VerticalLabelGap);
+    axisLayout.ticks = ticks.values;
+    axisLayout.labelFormat = ticks.format;
 }
 
 void ChartWidget::layoutHorizontal(Layout& l) const {
@@ -407,7 +424,7 @@ void ChartWidget::layoutHorizontal(Layout& l) const {
     const int bottomAxis = index(ChartAxisId::Bottom);
     int widest = 0;
     for (double tick : l.axes[left].ticks)
-        widest = std::max(widest, labelWidth(l, AxisLabelText(axes_[left], tick)));
+        widest = std::max(widest, labelWidth(l, FormatFloat(l.axes[left].labelFormat, tick)));
     const int leftTitle = l.titleExtent[left] + (l.titleExtent[left] > 0 ? TitleGap : 0);
     const int plotLeft = OuterMargin + leftTitle + widest + LabelGap + TickLength + 2;
 
@@ -424,10 +441,11 @@ void ChartWidget::layoutHorizontal(Layout& l) const {
                                         : AxisRange{a.minimum, a.maximum};
     AxisLayout& axisLayout = l.axes[bottomAxis];
     axisLayout.mapping = {range.minimum, range.maximum, l.plot.left(), l.plot.right()};
-    const double step = ChooseTickStep(
-        axisLayout.mapping, a.increment, [&](double v) { return double(labelWidth(l, AxisLabelText(a, v))); },
+    const AxisTicks ticks = ChooseAxisTicks(
+        a, axisLayout.mapping, [&](const QString& text) { return double(labelWidth(l, text)); },
         HorizontalLabelGap);
-    axisLayout.ticks = AxisTickValues(range.minimum, range.maximum, step);
+    axisLayout.ticks = ticks.values;
+    axisLayout.labelFormat = ticks.format;
 
     l.titleRects[bottomAxis] = QRect(l.plot.left(), l.size.height() - OuterMargin - l.titleExtent[bottomAxis],
                                      l.plot.width(), l.titleExtent[bottomAxis]);
@@ -493,7 +511,7 @@ QVector<ChartAxisLabel> ChartWidget::finalLabels(const Layout& l, ChartAxisId id
     const bool horizontal = id == ChartAxisId::Bottom;
     QRect previous;
     for (double value : l.axes[index(id)].ticks) {
-        QString text = AxisLabelText(a, value);
+        QString text = FormatFloat(l.axes[index(id)].labelFormat, value);
         if (onGetAxisLabel_)
             onGetAxisLabel_(id, value, text);
         if (text.isEmpty())
@@ -570,7 +588,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 void ChartWidget::drawTo(QPainter& painter, const QRect& target) {
     if (target.isEmpty())
         return;
-    const Layout l = computeLayout(target.size(), painter.device());
+    const Layout l = computeLayout(target.size(), painter.device(), 1);
     painter.save();
     painter.translate(target.topLeft());
     painter.setClipRect(QRect(QPoint(0, 0), target.size()));

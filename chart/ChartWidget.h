@@ -179,6 +179,12 @@ public:
     // The tick labels as they are drawn, after the label handler; blanked and overlapping ones left out.
     QVector<ChartAxisLabel> axisLabels(ChartAxisId id) const;
 
+    // The chart's texts on screen grow and shrink with the window as the other controls' fonts do: `scale`
+    // multiplies the font size of the tick labels and titles. Pictures drawn with drawTo keep the plain size,
+    // so they look the same whatever the window's size. textScale() is that of the drawing in progress.
+    void setTextScale(double scale);
+    double textScale() const { return layout().textScale; }
+
     // With automatic repaint off, changes wait for invalidate() or repaint().
     bool autoRepaint() const { return autoRepaint_; }
     void setAutoRepaint(bool on) { autoRepaint_ = on; }
@@ -230,6 +236,7 @@ private:
     struct AxisLayout {
         AxisMapping mapping;
         QVector<double> ticks;
+        QString labelFormat; // the axis's value format, with more places where its range needs them
     };
     struct Layout {
         QSize size;
@@ -241,6 +248,7 @@ private:
         std::array<int, 2> titleExtent{0, 0};
         std::array<QRect, 2> titleRects;
         int barWidth = 1; // of the bar series
+        double textScale = 1;
         bool forWidget = false;
     };
     struct ColorBucket {
@@ -252,7 +260,7 @@ private:
     void seriesChanged(bool geometry);
     void axesChanged();
     const Layout& layout() const;
-    Layout computeLayout(QSize size, const QPaintDevice* device) const;
+    Layout computeLayout(QSize size, const QPaintDevice* device, double textScale) const;
     void layoutVertical(Layout& l) const;
     void layoutHorizontal(Layout& l) const;
     AxisRange dataRange(ChartAxisId id) const;
@@ -287,6 +295,7 @@ private:
     ChartSeries barSeries_;
     std::array<ChartAxis, 2> axes_;
     bool autoRepaint_ = true;
+    double textScale_ = 1;
 
     mutable Layout widgetLayout_;
     mutable bool layoutDirty_ = true;

@@ -48,6 +48,14 @@ void SetPointSize(QWidget* widget, int size) {
     widget->setFont(font);
 }
 
+// The chart draws its texts itself; they follow the same rounding and floor as a control's font would.
+double ChartTextScale(const QWidget& chart, double fontFactor) {
+    const int size = chart.font().pointSize();
+    if (size <= 0)
+        return fontFactor;
+    return double(std::max(MinimumFontSize, Rounded(fontFactor * size))) / size;
+}
+
 bool Maximized(const QWidget* window) {
     return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
@@ -149,6 +157,8 @@ void TForm1::FormResize() {
     const double sx = double(client->width()) / baseClientWidth;
     const double sy = double(client->height()) / baseClientHeight;
     ScaleControls(std::min(sx, sy), sy, sx);
+    if (Chart1)
+        Chart1->setTextScale(ChartTextScale(*Chart1, std::min(sx, sy)));
 
     const double big = std::min(std::max(sx, sy), BigFontCap);
     SetPointSize(Label2, static_cast<int>(big * baseVelocityFont.pointSize()));

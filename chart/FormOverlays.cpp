@@ -1,5 +1,6 @@
 // What is drawn over the chart: filter bands, the range region, markers, the zoom band and the watermark.
 #include "app/DesignColor.h"
+#include "app/Styles.h"
 #include "app/TForm1.h"
 #include "chart/ChartWidget.h"
 
@@ -7,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -172,20 +174,23 @@ void TForm1::DrawMarkers(QPainter& painter) {
     if (!ValidPlot(plot))
         return;
     const QColor color = DesignColor(kMarkerColor);
-    const QFont font = BoldArial(kLetterPixelSize);
+    // The letters are read, on the plot or on the shaded region, where the marker's orange is too light.
+    const QColor letterColor = LegibleTextColor(color, DesignColor(kRegionFill));
+    const QFont font = BoldArial(std::max(1, int(std::lround(kLetterPixelSize * Chart1->textScale()))));
     const QFontMetrics metrics(font, painter.device());
     painter.save();
-    painter.setPen(QPen(color, kMarkerPenWidth, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     painter.setFont(font);
     const std::pair<QPointF, QString> markers[] = {{range.markerA, QStringLiteral("A")},
                                                    {range.markerB, QStringLiteral("B")}};
     for (const auto& [marker, letter] : markers) {
         const QPoint p = MarkerPixel(marker);
+        painter.setPen(QPen(color, kMarkerPenWidth, Qt::SolidLine));
         painter.drawLine(p.x(), plot.top(), p.x(), plot.bottom());
         painter.drawLine(plot.left(), p.y(), plot.right(), p.y());
         painter.drawEllipse(p, kMarkerRadius, kMarkerRadius);
         const QSize size(metrics.horizontalAdvance(letter), metrics.height());
+        painter.setPen(letterColor);
         painter.drawText(QRect(MarkerLetterOrigin(p, size, plot), size), Qt::AlignLeft | Qt::AlignTop,
                          letter);
     }

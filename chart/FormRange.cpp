@@ -41,12 +41,14 @@ void TForm1::ResetRangeState() {
 }
 
 void TForm1::EnsureMarkers() {
-    if (range.markersValid)
+    const ChartSeries* series = activeSeries;
+    if (!range.markersValid) {
+        range.PlaceMarkers(DefaultMarkers(), !HasPoints(series));
         return;
-    range.record = DefaultMarkers();
-    range.markerA = range.record.a;
-    range.markerB = range.record.b;
-    range.markersValid = true;
+    }
+    // The default markers of an empty chart lie far from any shot; left there, the range would count nothing.
+    if (range.MarkersFollowShots() && HasPoints(series) && !ResultMode())
+        range.PlaceMarkers(FitMarkers(series->minX(), series->maxX(), series->minY(), series->maxY()), true);
 }
 
 RangeRecord TForm1::DefaultMarkers() const {
@@ -101,13 +103,10 @@ void TForm1::ShowRangeStatus(const QString& text) {
 
 bool TForm1::RangeReset() {
     range.resetPending = false;
-    range.record = DefaultMarkers();
-    range.markerA = range.record.a;
-    range.markerB = range.record.b;
-    range.markersValid = true;
+    const bool hasPoints = HasPoints(activeSeries);
+    range.PlaceMarkers(DefaultMarkers(), !hasPoints);
     UpdateRangeRecord();
 
-    const bool hasPoints = HasPoints(activeSeries);
     if (hasPoints) {
         range.velocityRefitPending = false;
         ApplyRangeView(true, true, ViewWidth());

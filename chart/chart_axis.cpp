@@ -28,6 +28,37 @@ double LadderAbove(double value) {
     return LadderAtLeast(value * (1 + 10 * Slack));
 }
 
+// More places than a double can tell apart near typical velocities are never needed.
+constexpr int MaxExtraPlaces = 6;
+
+// Labels that stay on the axis: all of them, or for an axis that leaves out labels sticking out past its
+// ends, those whose box lies between the end pixels.
+int ShownLabels(const ChartAxis& axis, const AxisMapping& mapping, const AxisTicks& ticks,
+                const std::function<double(const QString&)>& extentOf) {
+    if (axis.labelsOnAxis)
+        return int(ticks.values.size());
+    const int lo = std::min(mapping.startPixel, mapping.endPixel);
+    const int hi = std::max(mapping.startPixel, mapping.endPixel);
+    int shown = 0;
+    for (double tick : ticks.values) {
+        const int size = int(std::ceil(extentOf(FormatFloat(ticks.format, tick))));
+        const int first = mapping.toPixel(tick) - size / 2;
+        shown += first >= lo && first + size - 1 <= hi;
+    }
+    return shown;
+}
+
+AxisTicks TicksInFormat(const ChartAxis& axis, const QString& format, const AxisMapping& mapping,
+                        const std::function<double(const QString&)>& extentOf, double gap) {
+    ChartAxis shown = axis;
+    shown.valueFormat = format;
+    AxisTicks ticks{format, 0, {}};
+    ticks.step = ChooseTickStep(
+        mapping, TickIncrement(shown), [&](double v) { return extentOf(FormatFloat(format, v)); }, gap);
+    ticks.values = AxisTickValues(mapping.minimum, mapping.maximum, ticks.step);
+    return ticks;
+}
+
 bool LabelsFit(const AxisMapping& mapping, double step, const std::function<double(double)>& extentOf,
                double gap) {
     const double spacing = step * std::abs(mapping.pixelsPerUnit());
@@ -91,6 +122,40 @@ double LabelResolution(const QString& valueFormat) {
 
 double TickIncrement(const ChartAxis& axis) {
     return std::max(axis.increment, LabelResolution(axis.valueFormat));
+}
+
+QString FormatWithMorePlaces(const QString& valueFormat, int extra) {
+    if (extra <= 0 || valueFormat.contains(u'E', Qt::CaseInsensitive))
+        return valueFormat;
+    QString format = valueFormat;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'0' || format[i] == u'#' || format[i] == u'.')
+            last = i;
+    }
+    if (last < 0)
+        return valueFormat;
+    QString places(extra, u'#');
+    if (!format.contains(u'.'))
+        places.prepend(u'.');
+    return format.insert(last + 1, places);
+}
+
+AxisTicks ChooseAxisTicks(const ChartAxis& axis, const AxisMapping& mapping,
+                          const std::function<double(const QString&)>& extentOf, double gap) {
+    const AxisTicks own = TicksInFormat(axis, axis.valueFormat, mapping, extentOf, gap);
+    // More places only give finer steps while the format, not the axis's own increment, sets the limit.
+    for (int extra = 0; extra <= MaxExtraPlaces; ++extra) {
+        const QString format = FormatWithMorePlaces(axis.valueFormat, extra);
+        if (extra > 0 && LabelResolution(format) * 10 <= axis.increment)
+            break;
+        const AxisTicks ticks = extra == 0 ? own : TicksInFormat(axis, format, mapping, extentOf, gap);
+        if (ShownLabels(axis, mapping, ticks, extentOf) >= 2)
+            return ticks;
+        if (LabelResolution(format) == 0)
+            break;
+    }
+    return own;
 }
 
 AxisRange AutomaticAxisRange(double lo, double hi, double length, double lowMargin, double highMargin) {

@@ -46,6 +46,22 @@ double LabelResolution(const QString& valueFormat);
 // two neighbouring labels never read the same.
 double TickIncrement(const ChartAxis& axis);
 
+// `valueFormat` with `extra` more places after the point (optional ones, '#'); scientific formats unchanged.
+QString FormatWithMorePlaces(const QString& valueFormat, int extra);
+
+// What an axis labels: the format of its label texts, the step and the tick values.
+struct AxisTicks {
+    QString format;
+    double step = 0;
+    QVector<double> values;
+};
+// The ticks of `axis` laid along `mapping`, never closer than the label format shows, so that no two labels
+// read the same. When that leaves fewer than two labels to show (a range narrower than a few of the format's
+// last places), the format gains places until two fit. `extentOf(text)` is the size of a label along the
+// axis in pixels; labels sit centred on their tick.
+AxisTicks ChooseAxisTicks(const ChartAxis& axis, const AxisMapping& mapping,
+                          const std::function<double(const QString&)>& extentOf, double gap);
+
 // The automatic range of an axis: the data range [lo, hi] widened so that `lowMargin` and `highMargin` pixels
 // stay free at the ends of an axis `length` pixels long. A single value is first widened by 1 on each side.
 struct AxisRange {

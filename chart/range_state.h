@@ -13,6 +13,7 @@ struct RangeState {
     QPointF markerB;
     RangeRecord record;       // the markers as last confirmed, kept through rebuilds of the series
     RangeRecord savedMarkers; // the shots' markers while a tool result has markers of its own
+    RangeRecord following;    // markers placed without shots: they fit the shots as they come, until moved
     SavedView savedView;      // the shots' view while a tool result is shown
     bool centerOnRange = false;
     bool velocityRefitPending = false;
@@ -21,6 +22,19 @@ struct RangeState {
     bool resultView = false;
     bool savedOn = false; // whether the range was on when the result replaced the shots
     bool savedCentering = false;
+
+    // Markers the program chose; `follow`: they are to fit the shots as the shots come.
+    void PlaceMarkers(const RangeRecord& markers, bool follow) {
+        record = markers;
+        markerA = markers.a;
+        markerB = markers.b;
+        markersValid = true;
+        following = follow ? markers : RangeRecord{};
+    }
+    // True while the markers still stand where they were placed to follow the shots.
+    bool MarkersFollowShots() const {
+        return following.valid && markersValid && markerA == following.a && markerB == following.b;
+    }
 
     // Drops centring, refits and everything remembered for a tool result; the markers stay.
     void ClearModes() {
@@ -40,6 +54,7 @@ struct RangeState {
         resetPending = true;
         savedView = {};
         record = {};
+        following = {};
         markerA = QPointF(1, 0);
         markerB = QPointF(25, 25);
     }

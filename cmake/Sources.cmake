@@ -26,6 +26,8 @@ set(VELORA_CORE_SOURCES
     core/stats_trend.h
     core/string_stats.cpp
     core/string_stats.h
+    core/text_contrast.cpp
+    core/text_contrast.h
     core/units.cpp
     core/units.h
     links/ble_link.cpp

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -343,6 +345,55 @@ TEST_F(ChartWidgetTest, TickLabelsNeverOverlap) {
             }
         }
     }
+}
+
+TEST_F(ChartWidgetTest, NoTwoTickLabelsReadTheSame) {
+    struct Case {
+        int height;
+        std::vector<double> velocities;
+    };
+    const Case cases[] = {
+        {207, {350.00, 350.01}}, {207, {350.00, 350.01, 350.00}}, {414, {350.00, 350.01}},
+        {207, {299.995, 300.0}}, {104, {820.5, 820.52}},
+    };
+    for (const Case& c : cases) {
+        chart.resize(746, c.height);
+        chart.lineSeries().clear();
+        for (double v : c.velocities)
+            chart.lineSeries().addPoint(chart.lineSeries().count() + 1, v);
+        chart.setAxisAutomatic(Bottom, true);
+        chart.setAxisAutomatic(Left, true);
+        const QVector<ChartAxisLabel> labels = chart.axisLabels(Left);
+        QStringList texts;
+        for (const ChartAxisLabel& label : labels)
+            texts << label.text;
+        EXPECT_GE(texts.size(), 2) << c.height << ": " << texts.join(' ').toStdString();
+        EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size())
+            << c.height << ": " << texts.join(' ').toStdString();
+    }
+}
+
+TEST_F(ChartWidgetTest, TheTextScaleGrowsTheShownTextsButNotThePictures) {
+    chart.setAxisMinMax(Left, 280, 320);
+    const int plainHeight = chart.axisLabels(Left).front().rect.height();
+    const int plainLeft = chart.chartRect().left();
+    chart.setTextScale(2);
+    EXPECT_GE(chart.axisLabels(Left).front().rect.height(), 2 * plainHeight - 2);
+    EXPECT_GT(chart.chartRect().left(), plainLeft); // wider labels and title take more room
+
+    double scaleSeen = 0;
+    int leftSeen = 0;
+    chart.setOnAfterDraw([&](QPainter&) {
+        scaleSeen = chart.textScale();
+        leftSeen = chart.chartRect().left();
+    });
+    render();
+    EXPECT_EQ(scaleSeen, 1);
+    EXPECT_EQ(leftSeen, plainLeft);
+
+    chart.setTextScale(0); // refused
+    chart.setTextScale(std::nan(""));
+    EXPECT_EQ(chart.textScale(), 2);
 }
 
 TEST_F(ChartWidgetTest, LabelsGoThroughTheHandlerAndBlankOnesAreNotDrawn) {

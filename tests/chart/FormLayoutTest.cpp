@@ -18,6 +18,7 @@ namespace {
 
 constexpr int DesignWidth = 1002;
 constexpr int DesignHeight = 560;
+constexpr int MinimumClientHeight = 296;
 
 // A shown window at design size.
 class WindowLayout : public ::testing::Test {
@@ -99,12 +100,45 @@ TEST_F(WindowLayout, ThreeTimesAsWideKeepsHeightsAndControlFonts) {
     EXPECT_LE(PointSize(form().Label2), 2 * velocityFont);
 }
 
-TEST_F(WindowLayout, HalfTheHeightShrinksFontsToSixPointsAtLeast) {
-    resizeClient(DesignWidth, DesignHeight / 2);
-    EXPECT_EQ(form().Chart1->geometry(), QRect(246, 154, 746, 104)); // 103.5 rounds up
-    EXPECT_EQ(PointSize(form().Label20), 6);                         // 4.5 -> 5 -> 6
-    EXPECT_EQ(PointSize(form().Memo1), 6);                           // 5.5 -> 6
-    EXPECT_EQ(PointSize(form().Label9), 8);                          // 7.5 -> 8
+// Half the design height lies below the window's minimum, so the shrinking is checked at the minimum.
+TEST_F(WindowLayout, TheMinimumHeightShrinksFontsToSixPointsAtLeast) {
+    resizeClient(DesignWidth, MinimumClientHeight);
+    EXPECT_EQ(form().Chart1->geometry(), QRect(246, 163, 746, 109)); // 162.8 and 109.4 round
+    EXPECT_EQ(PointSize(form().Label20), 6);                         // 4.8 -> 5 -> 6
+    EXPECT_EQ(PointSize(form().Memo1), 6);                           // 5.8 -> 6
+    EXPECT_EQ(PointSize(form().Label9), 8);                          // 7.9 -> 8
+}
+
+TEST_F(WindowLayout, TheClientStopsAtTheMinimumHeight) {
+    for (const QSize asked : {QSize(DesignWidth, DesignHeight / 2), QSize(800, 100)}) {
+        form().resize(form().size() + asked - form().client->size());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form().client->size(), QSize(asked.width(), MinimumClientHeight));
+        EXPECT_EQ(form().Chart1->height(), 109);
+        EXPECT_GE(PointSize(form().Label20), 6);
+        EXPECT_GE(PointSize(form().Label9), 8);
+    }
+}
+
+TEST_F(WindowLayout, TheChartTextsFollowTheWindowSize) {
+    const auto labelHeight = [this] {
+        const QVector<ChartAxisLabel> labels = form().Chart1->axisLabels(ChartAxisId::Left);
+        return labels.isEmpty() ? 0 : labels.front().rect.height();
+    };
+    const int design = labelHeight();
+    ASSERT_GT(design, 0);
+    EXPECT_EQ(form().Chart1->textScale(), 1);
+
+    resizeClient(2 * DesignWidth, 2 * DesignHeight);
+    EXPECT_DOUBLE_EQ(form().Chart1->textScale(), 2);
+    EXPECT_GE(labelHeight(), 2 * design - 2);
+
+    resizeClient(DesignWidth, MinimumClientHeight); // like the captions: shrunk, but not below six points
+    EXPECT_LT(form().Chart1->textScale(), 1);
+    EXPECT_GE(form().Chart1->textScale() * form().Chart1->font().pointSize(), 6);
+
+    resizeClient(DesignWidth, DesignHeight);
+    EXPECT_EQ(labelHeight(), design);
 }
 
 TEST_F(WindowLayout, HidingTheBlePanelTakesItsHeightOffTheWindow) {

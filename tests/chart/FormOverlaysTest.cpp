@@ -2,10 +2,15 @@
 // watermark, the markers and the zoom band.
 #include "FormFixture.h"
 #include "chart/ChartWidget.h"
+#include "core/text_contrast.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,11 @@ QRgb Blend(QRgb over) {
     if (close)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
+}
+
+// Marker lines and letters: red well above green, little blue; the plot's white and greys are left out.
+bool IsMarkerPixel(QRgb c) {
+    return qRed(c) - qGreen(c) >= 40 && qBlue(c) <= 120;
 }
 
 bool HasColorAround(const QImage& image, int x, int y, QRgb color) {
@@ -169,7 +179,7 @@ TEST(Markers, LetterNearTheRightEdgeStaysTwoPixelsInside) {
     for (int y = b.y() + 14; y < b.y() + 14 + metrics.height() && y <= plot.bottom(); ++y) {
         for (int x = plot.right() - 60; x < plot.right() - 1; ++x) { // the marker's own line is left out
             const QRgb c = image.pixel(x, y);
-            if (qRed(c) >= 240 && qBlue(c) <= 120 && qGreen(c) < 230) {
+            if (IsMarkerPixel(c)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
@@ -178,6 +188,64 @@ TEST(Markers, LetterNearTheRightEdgeStaysTwoPixelsInside) {
     ASSERT_GE(right, 0) << "no letter drawn";
     EXPECT_LE(right, plot.right() - 3);
     EXPECT_GE(left, plot.right() - 2 - width);
+}
+
+namespace {
+
+// Marker B's letter: the pixels right of the marker's circle and below its line.
+std::vector<std::pair<QPoint, QRgb>> LetterPixels(TForm1& form) {
+    const QImage image = Render(form);
+    const QRect plot = form.Chart1->chartRect();
+    const QPoint b = form.MarkerPixel(form.range.markerB);
+    std::vector<std::pair<QPoint, QRgb>> pixels;
+    for (int y = b.y() + 2; y <= plot.bottom(); ++y) {
+        for (int x = b.x() + 12; x < std::min(b.x() + 120, plot.right()); ++x) {
+            if (IsMarkerPixel(image.pixel(x, y)))
+                pixels.push_back({QPoint(x, y) - b, image.pixel(x, y)});
+        }
+    }
+    return pixels;
+}
+
+// The lowest row of the letter, counted from the marker.
+int LetterDepth(TForm1& form) {
+    int depth = -1;
+    for (const auto& [offset, color] : LetterPixels(form))
+        depth = std::max(depth, offset.y());
+    return depth;
+}
+
+// A range whose marker B has room below it for a letter twice the size.
+void ShowRangeWithRoomBelowB(TForm1& form) {
+    form.range.on = true;
+    form.range.markersValid = true;
+    form.range.markerA = QPointF(2, 25);  // its lines stay above and left of B's letter
+    form.range.markerB = QPointF(12, 22); // near the top, so a large letter still fits below it
+}
+
+} // namespace
+
+TEST(Markers, LettersGrowWithTheChartTexts) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    ShowRangeWithRoomBelowB(form);
+    const int plain = LetterDepth(form);
+    ASSERT_GT(plain, 0) << "no letter drawn";
+    form.Chart1->setTextScale(2);
+    EXPECT_GE(LetterDepth(form), plain + 15);
+}
+
+TEST(Markers, LettersReadOnThePlotAndOnTheShadedRegion) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    ShowRangeWithRoomBelowB(form);
+    double strongest = 0;
+    for (const auto& [offset, color] : LetterPixels(form)) {
+        const Srgb letter{qRed(color), qGreen(color), qBlue(color)};
+        strongest =
+            std::max(strongest, ContrastRatio(letter, {qRed(kRegion), qGreen(kRegion), qBlue(kRegion)}));
+    }
+    EXPECT_GE(strongest, kMinimumTextContrast);
 }
 
 TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {

@@ -102,6 +102,29 @@ TEST(RangeCycle, WithoutShotsTheSecondPressResets) {
     EXPECT_EQ(form.Chart1->axisMaximum(ChartAxisId::Left), 25);
 }
 
+TEST(RangeCycle, MarkersPlacedBeforeTheFirstShotFitTheShotsUntilMoved) {
+    DecimalSeparatorGuard guard('.');
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.CycleRange();
+    ASSERT_TRUE(form.range.on);
+    ASSERT_EQ(form.range.markerA, QPointF(1, 0));
+
+    fixture.feed({"300", "302", "301"});
+    EXPECT_EQ(form.range.markerA, QPointF(1, 300));
+    EXPECT_EQ(form.range.markerB, QPointF(3, 302));
+    EXPECT_EQ(form.Label8->text(), "3"); // the range counts every shot
+    EXPECT_EQ(form.Label3->text(), "301.0");
+
+    // Markers moved by hand stay where they were put.
+    form.range.markerA = QPointF(2, 299);
+    form.UpdateRangeRecord();
+    fixture.feed({"305"});
+    EXPECT_EQ(form.range.markerA, QPointF(2, 299));
+    EXPECT_EQ(form.range.markerB, QPointF(3, 302));
+    EXPECT_EQ(form.Label8->text(), "2");
+}
+
 TEST(RangeCycle, ResultModeFitsTheMarkersToTheResult) {
     FormFixture fixture;
     TForm1& form = fixture.form();

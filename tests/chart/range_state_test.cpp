@@ -34,6 +34,27 @@ TEST(RangeState, ClearModesDropsTheModesButKeepsTheMarkers) {
     EXPECT_FALSE(range.resetPending);
 }
 
+TEST(RangeState, PlacedMarkersFollowTheShotsOnlyUntilMoved) {
+    RangeState range;
+    const RangeRecord empty{true, {1, 0}, {25, 25}};
+    range.PlaceMarkers(empty, false);
+    EXPECT_TRUE(range.markersValid);
+    EXPECT_EQ(range.markerB, QPointF(25, 25));
+    EXPECT_EQ(range.record.b, QPointF(25, 25));
+    EXPECT_FALSE(range.MarkersFollowShots());
+
+    range.PlaceMarkers(empty, true);
+    EXPECT_TRUE(range.MarkersFollowShots());
+    range.markerB = {20, 25}; // moved by hand
+    EXPECT_FALSE(range.MarkersFollowShots());
+
+    range.PlaceMarkers(empty, true);
+    range.Reset();
+    EXPECT_FALSE(range.MarkersFollowShots());
+    range.markersValid = true; // the default markers after a reset are placed again before they follow
+    EXPECT_FALSE(range.MarkersFollowShots());
+}
+
 TEST(RangeState, ResetReturnsToTheDefaultMarkersWithNothingRemembered) {
     RangeState range = Busy();
     range.Reset();
