@@ -960,7 +960,6 @@ void ChartWidget::moveBuiltInDrag(const ChartMouseEvent& e) {
         a.automatic = false;
     }
     axesChanged();
-    emit userViewChanged();
 }
 
 void ChartWidget::finishBuiltInDrag(const ChartMouseEvent& e) {
@@ -974,7 +973,6 @@ void ChartWidget::finishBuiltInDrag(const ChartMouseEvent& e) {
         return;
     zoomHistory_.push_back({axis(ChartAxisId::Bottom), axis(ChartAxisId::Left)});
     setAxisMinMax(ChartAxisId::Left, calcYPosPoint(dragStart_.y()), calcYPosPoint(e.y));
-    emit userViewChanged();
 }
 
 bool ChartWidget::undoZoom() {
@@ -983,7 +981,6 @@ bool ChartWidget::undoZoom() {
     axes_ = zoomHistory_.back();
     zoomHistory_.pop_back();
     axesChanged();
-    emit userViewChanged();
     return true;
 }
 
@@ -1000,6 +997,5 @@ void ChartWidget::wheelEvent(QWheelEvent* event) {
     const double centre = plot.contains(plot.center().x(), y) ? calcYPosPoint(y) : (lo + hi) / 2;
     const double factor = std::pow(WheelZoomFactor, notches);
     setAxisMinMax(ChartAxisId::Left, centre - (centre - lo) * factor, centre + (hi - centre) * factor);
-    emit userViewChanged();
     event->accept();
 }

@@ -207,7 +207,7 @@ public:
 
     // Built-in view changes by the mouse, both off at first: dragging with the left button moves both axes
     // with the pointer; a band dragged with the middle button (16 pixels high or more) zooms the velocity
-    // axis to it; the wheel zooms the velocity axis around the pointer. userViewChanged() follows each.
+    // axis to it; the wheel zooms the velocity axis around the pointer.
     void setScrollEnabled(bool on) { scrollEnabled_ = on; }
     bool scrollEnabled() const { return scrollEnabled_; }
     void setZoomEnabled(bool on) { zoomEnabled_ = on; }
@@ -216,9 +216,6 @@ public:
     bool undoZoom();
 
     QSize sizeHint() const override { return {746, 207}; }
-
-signals:
-    void userViewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -627,8 +627,6 @@ TEST_F(ChartWidgetTest, BuiltInScrollAndZoomOnlyWhenEnabled) {
     drag(Qt::LeftButton, centre, right);
     EXPECT_EQ(chart.axisMinimum(Bottom), 0);
 
-    int changes = 0;
-    QObject::connect(&chart, &ChartWidget::userViewChanged, [&] { ++changes; });
     chart.setScrollEnabled(true);
     drag(Qt::LeftButton, centre, right);
     EXPECT_NEAR(chart.axisMinimum(Bottom), -shift, 1e-9); // the plot follows the pointer
@@ -654,7 +652,6 @@ TEST_F(ChartWidgetTest, BuiltInScrollAndZoomOnlyWhenEnabled) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&chart, &wheel);
     EXPECT_NEAR(chart.axisMaximum(Left) - chart.axisMinimum(Left), 90, 1e-9);
-    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(ChartWidgetTest, AutoRepaintOffWaitsForAnExplicitRepaint) {
