@@ -43,7 +43,7 @@ public:
     }
 };
 
-// One drain of a 1000-line burst into an empty window, with the chart's paints counted.
+// The drain of a 1000-line burst into an empty window, slice by slice, with the chart's paints counted.
 void BM_DrainBurst(benchmark::State& state) {
     const QStringList burst = NumberedLines(1000);
     for (auto _ : state) {

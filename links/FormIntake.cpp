@@ -20,7 +20,7 @@ namespace {
 // One slice of a drain adds lines in chunks of this many until it has run for kDrainSliceMs: short enough
 // for the window to paint ten times a second and to close at once under any flood, long enough for a
 // meter's whole burst to arrive in one slice and repaint once.
-constexpr std::size_t kDrainChunkLines = 64;
+constexpr std::size_t kDrainChunkLines = 16;
 constexpr qint64 kDrainSliceMs = 30;
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -51,8 +52,9 @@ public:
         drainDue.store(false);
         if (count >= lines.size())
             return std::exchange(lines, {});
-        std::deque<QString> taken(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
-        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+        const auto end = lines.begin() + static_cast<std::ptrdiff_t>(count);
+        std::deque<QString> taken(std::make_move_iterator(lines.begin()), std::make_move_iterator(end));
+        lines.erase(lines.begin(), end);
         return taken;
     }
     // True for the first caller since the last take: that one tells the consumer that lines wait, and the
