@@ -15,8 +15,8 @@ enum class BleAdapterState {
     NotAnswering, // the Bluetooth service holds its bus name but does not answer
 };
 
-// Every call returns at once; slow work goes on inside the stack. Events and completions may arrive on any
-// thread (never inside the call that caused them), in the order the stack saw them.
+// Every call but adapterState returns at once; slow work goes on inside the stack. Events and completions may
+// arrive on any thread (never inside the call that caused them), in the order the stack saw them.
 class BleBackend {
 public:
     // Component events. Set once while the window is created and replaced by empty ones at close; after
