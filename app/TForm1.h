@@ -161,7 +161,9 @@ public:
     bool EnqueueMeterLine(const QString& line);
     // Producer side, any thread: tells the window that lines wait (when the window still takes them).
     void PostShotsReady();
+    // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
     void DrainPendingShots();
+    void ReportDroppedMeterLines();
     // `arrived`: when the line came in (a drain stamps its lines with the time it began).
     void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
@@ -192,7 +194,6 @@ public:
     void SetupBluetooth();
     void DetachBluetoothEvents();
     void TearDownBluetooth();
-    bool HasBleAdapter() const;
     void SCANClick();
     void CONNECTClick();
     // `fresh`: the person (or the start) asked, so autosave starts afresh; a reconnection keeps its backlog.

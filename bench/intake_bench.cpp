@@ -1,4 +1,5 @@
-// The add sequence per shot at small and full series, a 1000-line burst, and the memory of a full window.
+// The add sequence per shot at small and full series, a 1000-line burst, a flood drained in slices, and the
+// memory of a full window.
 #include "FormFixture.h"
 #include "bench_main.h"
 #include "chart/ChartWidget.h"
@@ -42,7 +43,7 @@ public:
     }
 };
 
-// One drain of a 1000-line burst into an empty window, with the chart's paints counted.
+// The drain of a 1000-line burst into an empty window, slice by slice, with the chart's paints counted.
 void BM_DrainBurst(benchmark::State& state) {
     const QStringList burst = NumberedLines(1000);
     for (auto _ : state) {
@@ -61,6 +62,24 @@ void BM_DrainBurst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrainBurst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A faulty meter's flood of 10000 lines drained slice by slice into a window that already holds 10000 shots;
+// the chart repaints once per slice.
+void BM_DrainFlood(benchmark::State& state) {
+    FormFixture fixture;
+    fixture.form().show();
+    fixture.feed(NumberedLines(10000));
+    QCoreApplication::processEvents();
+    const QStringList flood = NumberedLines(10000, 10000);
+    PaintCounter counter;
+    fixture.form().Chart1->installEventFilter(&counter);
+    for (auto _ : state)
+        fixture.feed(flood);
+    state.counters["chart_paints_per_10k"] =
+        benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * flood.size());
+}
+BENCHMARK(BM_DrainFlood)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Peak resident memory with a window holding 10000 shots.
 void BM_WindowWithTenThousandShots(benchmark::State& state) {

@@ -9,8 +9,14 @@
 #include <functional>
 #include <memory>
 
-// Every call returns at once; slow work goes on inside the stack. Events and completions may arrive on any
-// thread (never inside the call that caused them), in the order the stack saw them.
+enum class BleAdapterState {
+    Present,
+    Absent,       // no usable Bluetooth LE adapter, or no Bluetooth service at all
+    NotAnswering, // the Bluetooth service holds its bus name but does not answer
+};
+
+// Every call but adapterState returns at once; slow work goes on inside the stack. Events and completions may
+// arrive on any thread (never inside the call that caused them), in the order the stack saw them.
 class BleBackend {
 public:
     // Component events. Set once while the window is created and replaced by empty ones at close; after
@@ -39,8 +45,8 @@ public:
     virtual ~BleBackend() = default;
 
     virtual void setEnabled(bool enabled) = 0;
-    // False when the machine has no usable Bluetooth LE adapter.
-    virtual bool hasAdapter() = 0;
+    // The one call that waits for an answer, and then only a short, bounded time.
+    virtual BleAdapterState adapterState() = 0;
     virtual void setEvents(Events events) = 0;
 
     // Scans for `timeoutMs`; a new scan replaces a running one, whose end is then not reported.

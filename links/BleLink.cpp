@@ -94,8 +94,28 @@ void BleLink::queue(std::function<void()> step) {
 
 // ---- Status and the scan list ----
 
-bool BleLink::hasAdapter() const {
-    return backend && backend->hasAdapter();
+BleAdapterState BleLink::adapterState() const {
+    return backend ? backend->adapterState() : BleAdapterState::Absent;
+}
+
+bool BleLink::adapterUsable() {
+    const BleAdapterState state = adapterState();
+    if (state == BleAdapterState::Present)
+        return true;
+    showStatus(state == BleAdapterState::NotAnswering ? BleStatus::NotAnswering : BleStatus::NoAdapter);
+    emit indicatorChanged(kSilver);
+    return false;
+}
+
+// A machine without Bluetooth is no news at every start; a service that has hung is, since only the user can
+// restart it.
+bool BleLink::readyToAutoConnect() {
+    const BleAdapterState state = adapterState();
+    if (state == BleAdapterState::NotAnswering) {
+        showStatus(BleStatus::NotAnswering);
+        emit indicatorChanged(kSilver);
+    }
+    return state == BleAdapterState::Present;
 }
 
 void BleLink::showStatus(const QString& text) {
@@ -152,11 +172,8 @@ void BleLink::takeDownQuietly() {
 void BleLink::scan() {
     clearScanList();
     connectAfterScan = false;
-    if (!hasAdapter()) {
-        showStatus(BleStatus::NoAdapter);
-        emit indicatorChanged(kSilver);
+    if (!adapterUsable())
         return;
-    }
     bleTarget = {};
     takeDownQuietly();
     emit indicatorChanged(kBlue);
@@ -164,13 +181,8 @@ void BleLink::scan() {
 }
 
 bool BleLink::readyToConnect(const QString& target) {
-    if (bleConnecting)
+    if (bleConnecting || !adapterUsable())
         return false;
-    if (!hasAdapter()) {
-        showStatus(BleStatus::NoAdapter);
-        emit indicatorChanged(kSilver);
-        return false;
-    }
     return !target.isEmpty();
 }
 

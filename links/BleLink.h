@@ -31,7 +31,11 @@ public:
     // Last step of a close: takes a live link down as BleDisconnect does, then ends the stack's thread.
     void tearDown();
 
-    bool hasAdapter() const;
+    BleAdapterState adapterState() const;
+    // False, and says so, when the stack has no adapter or its service does not answer.
+    bool adapterUsable();
+    // False when auto-connect cannot start; says so only when the service does not answer.
+    bool readyToAutoConnect();
     bool connecting() const { return bleConnecting; }
     bool subscribing() const { return bleSubscribing; }
     bool connected() const { return bleConnected; }
@@ -39,8 +43,8 @@ public:
 
     // A plain scan: lists every device heard, one updated line each.
     void scan();
-    // False, and says so where it matters, when CONNECT cannot start now (already connecting, no adapter,
-    // no target).
+    // False, and says so where it matters, when CONNECT cannot start now (already connecting, no adapter or
+    // no answer from the service, no target).
     bool readyToConnect(const QString& target);
     // A scan for `target` (trimmed, checked by readyToConnect) that connects to the last match heard.
     void connectTo(const QString& target);

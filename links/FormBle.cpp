@@ -5,7 +5,6 @@
 #include "app/settings_keys.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,12 +38,7 @@ void TForm1::SetupBluetooth() {
     });
     // Both arrive on the notification thread: the post happens under the queue's lock, the log queues itself.
     connect(
-        bleLink.get(), &BleLink::linesQueued, this,
-        [this] {
-            if (windowAlive.load())
-                QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
-        },
-        Qt::DirectConnection);
+        bleLink.get(), &BleLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
     connect(
         bleLink.get(), &BleLink::log, this, [this](const QString& text) { Log(text); }, Qt::DirectConnection);
 
@@ -66,10 +60,6 @@ void TForm1::TearDownBluetooth() {
 }
 
 // ---- Status ----
-
-bool TForm1::HasBleAdapter() const {
-    return bleLink->hasAdapter();
-}
 
 void TForm1::SetBleStatus(const QString& text) {
     if (Memo2->lineCount() == 0)
@@ -112,8 +102,8 @@ void TForm1::ConnectBle(bool fresh) {
 }
 
 void TForm1::BleAutoConnect() {
-    if (!CheckBox3->isChecked() || !HasBleAdapter() || Edit2->text().trimmed().isEmpty() ||
-        bleLink->connecting() || bleLink->connected())
+    if (!CheckBox3->isChecked() || Edit2->text().trimmed().isEmpty() || bleLink->connecting() ||
+        bleLink->connected() || !bleLink->readyToAutoConnect())
         return;
     CONNECTClick();
 }

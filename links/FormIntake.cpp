@@ -8,31 +8,49 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <optional>
 
+namespace {
+
+// One slice of a drain adds lines in chunks of this many until it has run for kDrainSliceMs: short enough
+// for the window to paint ten times a second and to close at once under any flood, long enough for a
+// meter's whole burst to arrive in one slice and repaint once.
+constexpr std::size_t kDrainChunkLines = 16;
+constexpr qint64 kDrainSliceMs = 30;
+
+} // namespace
+
 bool TForm1::EnqueueMeterLine(const QString& line) {
     return pendingShotQueue.push(line);
 }
 
 void TForm1::PostShotsReady() {
-    if (windowAlive.load() && !shuttingDown.load())
+    if (windowAlive.load() && !shuttingDown.load() && pendingShotQueue.claimDrainNotice())
         QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
 }
 
 void TForm1::DrainPendingShots() {
     if (shuttingDown.load())
         return;
-    std::deque<QString> lines = pendingShotQueue.takeAll();
+    ReportDroppedMeterLines();
+    std::deque<QString> lines = pendingShotQueue.takeUpTo(kDrainChunkLines);
     if (lines.empty() || pendingShotQueue.paused())
         return;
 
-    const bool burst = lines.size() > 1;
-    // The flags come back even when a shot throws; the rest of the burst is then lost, as the caller is told.
-    // A burst repaints once, after its hold has given the repaints back.
+    // Whatever this slice leaves, or a shot that throws leaves, is taken by the next turn of the event loop,
+    // so a flood never keeps the window from painting or closing.
+    const auto continueLater = qScopeGuard([this] {
+        if (pendingShotQueue.size() > 0)
+            PostShotsReady();
+    });
+    const bool burst = lines.size() > 1 || pendingShotQueue.size() > 0;
+    // The flags come back even when a shot throws; the rest of the chunk is then lost, as the caller is told.
+    // A burst repaints once per slice, after its hold has given the repaints back.
     const QScopedValueRollback activeRollback(intakeActive, true);
     const auto repaintBurst = qScopeGuard([this, burst] {
         if (!burst)
@@ -47,8 +65,24 @@ void TForm1::DrainPendingShots() {
     // Stamped at the drain rather than in the queue: a drain follows its lines within milliseconds, and the
     // files keep whole seconds.
     const QDateTime arrived = QDateTime::currentDateTime();
-    for (const QString& line : lines)
-        AddShot(line, arrived);
+    QElapsedTimer slice;
+    slice.start();
+    while (!lines.empty()) {
+        for (const QString& line : lines)
+            AddShot(line, arrived);
+        if (slice.hasExpired(kDrainSliceMs))
+            return;
+        lines = pendingShotQueue.takeUpTo(kDrainChunkLines);
+    }
+}
+
+void TForm1::ReportDroppedMeterLines() {
+    const std::size_t dropped = pendingShotQueue.takeDroppedCount();
+    if (dropped > 0)
+        Log(QStringLiteral(
+                "Intake: %1 lines from the meter were dropped; more than %2 were waiting to be added.")
+                .arg(dropped)
+                .arg(kMaxUnreadMeterLines));
 }
 
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {

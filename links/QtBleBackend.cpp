@@ -1,7 +1,11 @@
 #include "links/QtBleBackend.h"
 
 #include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothLocalDevice>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
 #include <QSet>
@@ -9,6 +13,46 @@
 #include <utility>
 
 namespace {
+
+// BlueZ answers within milliseconds; a service that holds its name but has hung would otherwise keep the
+// caller for the bus's default of 25 s, and QtBluetooth's own adapter query waits that twice.
+constexpr int kBluezAnswerMs = 2000;
+
+bool HoldsAdapter(const QDBusArgument& objects) {
+    bool found = false;
+    objects.beginMap();
+    while (!objects.atEnd()) {
+        QDBusObjectPath path;
+        QMap<QString, QVariantMap> interfaces;
+        objects.beginMapEntry();
+        objects >> path >> interfaces;
+        objects.endMapEntry();
+        found = found || interfaces.contains(QStringLiteral("org.bluez.Adapter1"));
+    }
+    objects.endMap();
+    return found;
+}
+
+// Asks BlueZ for the objects it manages: an adapter among them is one the stack can use.
+BleAdapterState AskBluez() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return BleAdapterState::Absent;
+    const QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.bluez"), QStringLiteral("/"),
+        QStringLiteral("org.freedesktop.DBus.ObjectManager"), QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = bus.call(request, QDBus::Block, kBluezAnswerMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const QDBusError::ErrorType error = QDBusError(reply).type();
+        return error == QDBusError::NoReply || error == QDBusError::Timeout ? BleAdapterState::NotAnswering
+                                                                            : BleAdapterState::Absent;
+    }
+    const QList<QVariant> arguments = reply.arguments();
+    if (arguments.size() != 1 || !arguments.front().canConvert<QDBusArgument>())
+        return BleAdapterState::Absent;
+    return HoldsAdapter(arguments.front().value<QDBusArgument>()) ? BleAdapterState::Present
+                                                                  : BleAdapterState::Absent;
+}
 
 QString KeyOf(const QString& address) {
     return HexDigitsUpper(address);
@@ -441,8 +485,8 @@ void QtBleBackend::setEnabled(bool on) {
             stack, [s = stack] { s->dropAll(); }, Qt::QueuedConnection);
 }
 
-bool QtBleBackend::hasAdapter() {
-    return !QBluetoothLocalDevice::allDevices().isEmpty();
+BleAdapterState QtBleBackend::adapterState() {
+    return AskBluez();
 }
 
 void QtBleBackend::setEvents(Events newEvents) {

@@ -12,7 +12,8 @@
 class QtBleStack;
 
 // Calls post their work to the stack's thread and return at once; events, hooks and completions run on that
-// thread. Nothing of QtBluetooth runs on the caller's thread except the quick adapter query.
+// thread. Nothing of QtBluetooth runs on the caller's thread; the adapter query asks BlueZ itself, with a
+// short time-out.
 class QtBleBackend : public BleBackend {
 public:
     QtBleBackend();
@@ -21,7 +22,7 @@ public:
     QtBleBackend& operator=(const QtBleBackend&) = delete;
 
     void setEnabled(bool enabled) override;
-    bool hasAdapter() override;
+    BleAdapterState adapterState() override;
     void setEvents(Events events) override;
     void discoverDevices(int timeoutMs) override;
     void setDeviceHooks(const BleDevice& device, DeviceHooks hooks) override;

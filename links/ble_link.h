@@ -34,6 +34,8 @@ extern const QUuid kCccdUuid;         // 00002902-0000-1000-8000-00805F9B34FB
 namespace BleStatus {
 inline const QString Scanner = QStringLiteral("Bluetooth scanner");
 inline const QString NoAdapter = QStringLiteral("No BT LE adapter");
+inline const QString NotAnswering =
+    QStringLiteral("Bluetooth service does not answer: restart bluetooth (systemctl restart bluetooth)");
 inline const QString Connecting = QStringLiteral("Connecting...");
 inline const QString NotFound = QStringLiteral("Device not found");
 inline const QString Connected = QStringLiteral("Connected");

@@ -95,18 +95,36 @@ public:
 
 // ---- Start and targets ----
 
-TEST(BleLinkObject, StartsEnabledWithTheScannerStatusAndNoAdapterRefusesScanAndConnect) {
-    for (const bool adapter : {true, false}) {
-        LinkFixture fixture(FastTimings(), adapter);
+// Auto-connect keeps quiet about a machine without Bluetooth but not about a service that has hung.
+TEST(BleLinkObject, StartsEnabledWithTheScannerStatusAndWithoutAUsableAdapterRefusesScanAndConnect) {
+    struct Case {
+        bool adapter;
+        bool answers;
+        BleAdapterState state;
+        QString refusal; // empty: scan and connect may start
+        QString afterAutoConnect;
+    };
+    const Case cases[] = {
+        {true, true, BleAdapterState::Present, QString(), "Bluetooth scanner"},
+        {false, true, BleAdapterState::Absent, "No BT LE adapter", "Bluetooth scanner"},
+        {true, false, BleAdapterState::NotAnswering, BleStatus::NotAnswering, BleStatus::NotAnswering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        LinkFixture fixture(FastTimings(), c.adapter);
+        fixture.ble().serviceAnswers = c.answers;
         EXPECT_EQ(Joined(fixture.panel), "Bluetooth scanner");
         EXPECT_EQ(fixture.ble().count("enable"), 1);
-        EXPECT_EQ(fixture.link.hasAdapter(), adapter);
-        if (adapter)
+        EXPECT_EQ(fixture.link.adapterState(), c.state);
+        EXPECT_EQ(fixture.link.readyToAutoConnect(), c.refusal.isEmpty());
+        EXPECT_EQ(Joined(fixture.panel), c.afterAutoConnect.toStdString());
+        if (c.refusal.isEmpty())
             continue;
+        fixture.panel.clear();
         EXPECT_FALSE(fixture.link.readyToConnect("KVEX"));
-        EXPECT_EQ(Joined(fixture.panel), "No BT LE adapter");
+        EXPECT_EQ(Joined(fixture.panel), c.refusal.toStdString());
         fixture.link.scan();
-        EXPECT_EQ(Joined(fixture.panel), "No BT LE adapter");
+        EXPECT_EQ(Joined(fixture.panel), c.refusal.toStdString());
         EXPECT_EQ(fixture.indicator, kSilver);
         EXPECT_EQ(fixture.ble().count("discover"), 0);
     }

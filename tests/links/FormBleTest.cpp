@@ -1,6 +1,6 @@
 // The Bluetooth LE link as the window shows and drives it, against a scripted stack (the state machine alone
-// is in BleLinkTest.cpp); and the QtBluetooth stack against a mocked BlueZ (run by
-// ble_mock/run_ble_integration.sh).
+// is in BleLinkTest.cpp); and the QtBluetooth stack against a mocked BlueZ and against one that never answers
+// (both run by ble_mock/run_ble_integration.sh).
 #include "FormFixture.h"
 #include "ScriptedBle.h"
 #include "app/IndicatorShape.h"
@@ -109,16 +109,28 @@ TEST(BleLink, StartsIdleWithTheStoredTargetOrKvex) {
     }
 }
 
-TEST(BleLink, WithoutAnAdapterScanAndConnectAnswerAtOnce) {
-    BleFixture fixture(QString(), FastTimings(), false);
-    TForm1& form = fixture.form();
-    form.CONNECT->click();
-    EXPECT_EQ(Joined(form.Memo2->lines()), "No BT LE adapter");
-    form.Memo2->setLines({"a", "b"});
-    form.SCAN->click();
-    EXPECT_EQ(Joined(form.Memo2->lines()), "No BT LE adapter");
-    EXPECT_EQ(form.Shape1->brushColor(), kSilver);
-    EXPECT_EQ(fixture.ble().count("discover"), 0);
+TEST(BleLink, WithoutAnAdapterOrAnAnswerScanAndConnectAnswerAtOnce) {
+    struct Case {
+        bool adapter;
+        bool answers;
+        QString status;
+    };
+    const Case cases[] = {
+        {false, true, "No BT LE adapter"},
+        {true, false, BleStatus::NotAnswering},
+    };
+    for (const Case& c : cases) {
+        BleFixture fixture(QString(), FastTimings(), c.adapter);
+        fixture.ble().serviceAnswers = c.answers;
+        TForm1& form = fixture.form();
+        form.CONNECT->click();
+        EXPECT_EQ(Joined(form.Memo2->lines()), c.status.toStdString());
+        form.Memo2->setLines({"a", "b"});
+        form.SCAN->click();
+        EXPECT_EQ(Joined(form.Memo2->lines()), c.status.toStdString());
+        EXPECT_EQ(form.Shape1->brushColor(), kSilver);
+        EXPECT_EQ(fixture.ble().count("discover"), 0);
+    }
 }
 
 // ---- Plain scan ----
@@ -259,15 +271,20 @@ TEST(BleLink, AutoConnectStartsAfterStartOnlyWhenTickedWithAnAdapter) {
     struct Case {
         QString ini;
         bool adapter;
+        bool answers;
         bool connects;
+        QString status; // when it does not connect
     };
+    const QString ticked = "[Settings]\r\nCheckBoxBTAuto=1\r\n[BLE]\r\nLast=KVEX\r\n";
     const Case cases[] = {
-        {"[Settings]\r\nCheckBoxBTAuto=1\r\n[BLE]\r\nLast=KVEX\r\n", true, true},
-        {"[Settings]\r\nCheckBoxBTAuto=0\r\n[BLE]\r\nLast=KVEX\r\n", true, false},
-        {"[Settings]\r\nCheckBoxBTAuto=1\r\n[BLE]\r\nLast=KVEX\r\n", false, false},
+        {ticked, true, true, true, QString()},
+        {"[Settings]\r\nCheckBoxBTAuto=0\r\n[BLE]\r\nLast=KVEX\r\n", true, true, false, "Bluetooth scanner"},
+        {ticked, false, true, false, "Bluetooth scanner"},
+        {ticked, true, false, false, BleStatus::NotAnswering},
     };
     for (const Case& c : cases) {
         BleFixture fixture(c.ini, FastTimings(), c.adapter);
+        fixture.ble().serviceAnswers = c.answers;
         TForm1& form = fixture.form();
         if (c.connects) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.ble().count("discover") == 1; }, kWaitMs));
@@ -275,8 +292,10 @@ TEST(BleLink, AutoConnectStartsAfterStartOnlyWhenTickedWithAnAdapter) {
             EXPECT_EQ(form.bleLink->target().name, "KVEX");
         } else {
             QTest::qWait(50);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Joined(form.Memo2->lines()) == c.status.toStdString(); },
+                                        kWaitMs))
+                << Joined(form.Memo2->lines());
             EXPECT_EQ(fixture.ble().count("discover"), 0);
-            EXPECT_EQ(Joined(form.Memo2->lines()), "Bluetooth scanner");
         }
     }
 }
@@ -470,4 +489,37 @@ TEST_F(BleMockIntegration, ACharacteristicFoundThroughItsCccdStreams) {
     EXPECT_EQ(form.ShotSeries, std::vector<double>({320.5}));
     EXPECT_EQ(Status(form), "Connected");
     EXPECT_EQ(form.bleLink->notifyCharacteristic()->uuid, QUuid("{6e400003-b5a3-f393-e0a9-e50e24dcca9e}"));
+}
+
+// ---- Against a BlueZ that holds its name but never answers (run_ble_integration.sh ... silent) ----
+
+// Well below the bus's own time-out of 25 s, which a window waiting on the service would sit out.
+constexpr int kSilentServiceWaitMs = 10000;
+
+TEST(BleHungService, ScanConnectAndAutoConnectSayTheServiceDoesNotAnswer) {
+    if (qEnvironmentVariable("VELORA_BLE_SILENT_SERVICE").isEmpty())
+        GTEST_SKIP() << "needs the silent BlueZ of ble_mock/run_ble_integration.sh";
+    enum class Action { Scan, Connect, AutoConnect };
+    for (const Action action : {Action::Scan, Action::Connect, Action::AutoConnect}) {
+        SCOPED_TRACE(static_cast<int>(action));
+        QTemporaryDir folder;
+        if (action == Action::AutoConnect)
+            WriteIni(folder.filePath("velora.ini"),
+                     "[Settings]\r\nCheckBoxBTAuto=1\r\n[BLE]\r\nLast=KVEX\r\n");
+        FormOptions options;
+        options.executableDir = folder.path();
+        options.prompts = std::make_shared<ScriptedPrompts>();
+        options.bleTimings = FastTimings();
+        TForm1 form(options);
+        if (action == Action::Scan)
+            form.SCAN->click();
+        if (action == Action::Connect)
+            form.CONNECT->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Status(form) == BleStatus::NotAnswering.toStdString(); },
+                                    kSilentServiceWaitMs))
+            << Status(form);
+        EXPECT_EQ(form.Shape1->brushColor(), kSilver);
+        EXPECT_EQ(form.Memo2->lineCount(), 1);
+        form.close();
+    }
 }

@@ -1,14 +1,17 @@
-// The intake of meter lines: the producer side, the drain and the add sequence.
+// The intake of meter lines: the producer side, the drain in slices and the add sequence.
 #include "FormFixture.h"
 #include "MeterSimulator.h"
 #include "app/MemoBox.h"
 #include "app/ini_file.h"
+#include "core/shot_limits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <set>
 
 TEST(ShotIntake, QueuedLinesAreAddedInOrderByOneDrain) {
     FormFixture fixture;
@@ -113,4 +116,86 @@ TEST(ShotIntake, LinesFromAProducerThreadArriveInOrder) {
     ASSERT_EQ(form.ShotSeries.size(), 500u);
     for (int i = 0; i < 500; ++i)
         ASSERT_DOUBLE_EQ(form.ShotSeries[i], MeterSimulator::VelocityOf(i));
+}
+
+namespace {
+
+constexpr int kFloodLines = 200000;
+constexpr int kFloodWaitMs = 600000;
+
+// A faulty meter's flood, queued at once: line n reads n.
+void QueueFlood(TForm1& form) {
+    for (int n = 1; n <= kFloodLines; ++n)
+        form.EnqueueMeterLine(QString::number(n));
+    form.PostShotsReady();
+}
+
+int LinesAdded(const TForm1& form) {
+    return form.nextShotNumber - 1;
+}
+
+} // namespace
+
+TEST(ShotIntake, AFloodIsAddedInSlicesWithTheEventLoopTurningBetweenThem) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    QueueFlood(form);
+    // A timer only fires when the event loop turns; what it sees part-way shows the drain gave way.
+    std::set<int> seenPartWay;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (LinesAdded(form) > 0 && LinesAdded(form) < kFloodLines)
+            seenPartWay.insert(LinesAdded(form));
+    });
+    ticker.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinesAdded(form) == kFloodLines; }, kFloodWaitMs));
+    ticker.stop();
+    EXPECT_GE(seenPartWay.size(), 3u);
+    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    // No line lost or reordered: the series holds the newest shots, one after the other.
+    const std::size_t kept = form.ShotSeries.size();
+    ASSERT_GE(kept, static_cast<std::size_t>(kKeptShots));
+    ASSERT_LE(kept, static_cast<std::size_t>(kShotCutThreshold));
+    for (std::size_t i = 0; i < kept; ++i)
+        ASSERT_DOUBLE_EQ(form.ShotSeries[i], kFloodLines - static_cast<double>(kept) + 1 + i) << i;
+    EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), QString::number(kFloodLines));
+    EXPECT_FALSE(form.intakeActive);
+    EXPECT_FALSE(form.deferChartRepaint);
+}
+
+TEST(ShotIntake, ClosingDuringAFloodStopsTheDrain) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    QueueFlood(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinesAdded(form) > 0; }, kFloodWaitMs));
+    fixture.close();
+    const int addedAtClose = LinesAdded(form);
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_LT(addedAtClose, kFloodLines);
+    EXPECT_EQ(LinesAdded(form), addedAtClose);
+    EXPECT_GT(form.pendingShotQueue.size(), 0u);
+}
+
+// Only lines beyond the cap are lost, and the window says how many.
+TEST(ShotIntake, LinesBeyondTheCapAreDroppedWithALogLineSayingHowMany) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    const QString line = QStringLiteral("300");
+    for (std::size_t i = 0; i < kMaxUnreadMeterLines; ++i)
+        ASSERT_TRUE(form.EnqueueMeterLine(line));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form.EnqueueMeterLine(line));
+    form.DrainPendingShots();
+    EXPECT_GT(form.ShotSeries.size(), 0u);
+    EXPECT_EQ(form.pendingShotQueue.size() + LinesAdded(form), kMaxUnreadMeterLines);
+    form.SetIntakePaused(true, false); // the rest would only take time
+    QCoreApplication::sendPostedEvents();
+    const QString logged = QStringLiteral(
+        "Intake: 3 lines from the meter were dropped; more than 1000000 were waiting to be added.");
+    EXPECT_EQ(form.Memo1->lines().count(logged), 1);
+    form.DrainPendingShots();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form.Memo1->lines().count(logged), 1);
 }

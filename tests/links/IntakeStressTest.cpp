@@ -106,7 +106,10 @@ TEST(IntakeStress, ProducersDrainsPausesAndTheCloseKeepEveryLineOnceAndInOrder) 
         Snapshot snapshot{};
         for (int p = 0; p < kProducers; ++p)
             snapshot[p] = producers[p]->completed.load();
-        form.DrainPendingShots();
+        // A drain takes a slice; draining until the queue is empty takes every snapshot line.
+        do
+            form.DrainPendingShots();
+        while (form.pendingShotQueue.size() > 0);
         drainedUpTo[phase.load()] = snapshot;
     };
     const auto advance = [&] { phase.store(phase.load() + 1); };

@@ -41,6 +41,7 @@ inline void Pump() {
 struct BleScript {
     std::mutex mutex;
     bool adapter = true;
+    bool serviceAnswers = true;
     bool alive = true;
     BleBackend::Events events;
     QHash<QString, BleBackend::DeviceHooks> hooks; // by address digits
@@ -132,9 +133,11 @@ public:
     }
 
     void setEnabled(bool enabled) override { script->record(enabled ? "enable" : "disable"); }
-    bool hasAdapter() override {
+    BleAdapterState adapterState() override {
         std::lock_guard lock(script->mutex);
-        return script->adapter;
+        if (!script->serviceAnswers)
+            return BleAdapterState::NotAnswering;
+        return script->adapter ? BleAdapterState::Present : BleAdapterState::Absent;
     }
     void setEvents(Events events) override {
         std::lock_guard lock(script->mutex);

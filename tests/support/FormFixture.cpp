@@ -23,7 +23,10 @@ void FormFixture::feed(const QStringList& lines) {
     for (const QString& line : lines)
         window->EnqueueMeterLine(line);
     window->PostShotsReady();
-    QCoreApplication::sendPostedEvents(window.get());
+    // A long feed drains in slices, each posting the next.
+    do
+        QCoreApplication::sendPostedEvents(window.get());
+    while (window->pendingShotQueue.size() > 0 && !window->ShuttingDown());
 }
 
 void FormFixture::close() {

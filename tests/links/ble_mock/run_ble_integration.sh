@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Bluetooth LE integration tests of a test binary against a mocked BlueZ on a private D-Bus.
-# Usage: run_ble_integration.sh <test binary> [gtest filter]
+# Usage: run_ble_integration.sh <test binary> [gtest filter] [mock|silent]
+# "silent" puts a BlueZ there that holds its bus name but never answers, instead of the mocked one.
 # Exit code 77 (skipped) when dbus-daemon or python3-dbusmock is missing.
 set -u
 
 binary=${1:?test binary}
 filter=${2:-BleMockIntegration.*}
+service=${3:-mock}
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 
@@ -34,7 +36,13 @@ if [ -z "$bus_pid" ] || [ -z "$bus_address" ]; then
 fi
 export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
 
-"$python" -m dbusmock --system -t "$here/kvex_bluez.py" -l "$work/mock.log" >"$work/mock.out" 2>&1 &
+if [ "$service" = silent ]; then
+  "$python" "$here/silent_bluez.py" >"$work/mock.out" 2>&1 &
+  export VELORA_BLE_SILENT_SERVICE=1
+else
+  "$python" -m dbusmock --system -t "$here/kvex_bluez.py" -l "$work/mock.log" >"$work/mock.out" 2>&1 &
+  export VELORA_BLE_MOCK_LOG="$work/mock.log"
+fi
 mock_pid=$!
 
 owned=""
@@ -54,7 +62,6 @@ fi
 
 # Qt cannot ask a mock for its version; this makes it use its D-Bus LE backend.
 export BLUETOOTH_FORCE_DBUS_LE_VERSION=5.66
-export VELORA_BLE_MOCK_LOG="$work/mock.log"
 export QT_QPA_PLATFORM=offscreen
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
