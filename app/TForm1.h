@@ -21,6 +21,7 @@
 #include "links/meter_protocol.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QMainWindow>
@@ -520,6 +521,8 @@ private:
     QTimer fadeTimer; // 777
     // Chart overlays (chart/FormOverlays.cpp).
     bool bandsDrawn = false; // the filter bands went under the series in this paint
+    // When the intake last logged the meter lines it had to drop (links/FormIntake.cpp).
+    QElapsedTimer dropReportClock;
     // The statistics window (chart/FormStatsView.cpp).
     QPointer<StatsView> statsView;
     bool statsViewUpdateQueued = false;

@@ -77,12 +77,16 @@ void TForm1::DrainPendingShots() {
 }
 
 void TForm1::ReportDroppedMeterLines() {
+    // While a device stays over the cap every slice drops lines: one log line a second says how many.
+    if (dropReportClock.isValid() && !dropReportClock.hasExpired(1000))
+        return;
     const std::size_t dropped = pendingShotQueue.takeDroppedCount();
-    if (dropped > 0)
-        Log(QStringLiteral(
-                "Intake: %1 lines from the meter were dropped; more than %2 were waiting to be added.")
-                .arg(dropped)
-                .arg(kMaxUnreadMeterLines));
+    if (dropped == 0)
+        return;
+    dropReportClock.start();
+    Log(QStringLiteral("Intake: %1 lines from the meter were dropped; more than %2 were waiting to be added.")
+            .arg(dropped)
+            .arg(kMaxUnreadMeterLines));
 }
 
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
