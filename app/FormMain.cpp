@@ -264,8 +264,7 @@ void TForm1::FormCreate() {
         const QScopedValueRollback clearing(memoUpdating, true);
         Memo1->clearLines();
     }
-    memoEdited = false;
-    refreshPending = false;
+    MarkListInStep();
     ShotSeries.reserve(kKeptShots);
 
     UpdateUnitCaptions();

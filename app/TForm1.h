@@ -123,6 +123,11 @@ public:
     void ShowStatLabels(const ShotStats& stats);
     void ShowZeroStatLabels();
     void Memo1Change();
+    // The list, the series and the chart agree again: no hand edit to read back, no refresh due.
+    void MarkListInStep() {
+        memoEdited = false;
+        refreshPending = false;
+    }
 
     // ---- Units and number formats bound to the controls ----
     UnitState Units() const;

@@ -346,7 +346,6 @@ bool TForm1::CutToRange(bool nand, bool cut) {
         return false;
 
     ReleaseShotList();
-    negativeLabelsAllowed = false;
     drag.Stop();
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.

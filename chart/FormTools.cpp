@@ -298,8 +298,7 @@ void TForm1::ApplyPendingRefresh() {
     if (!refreshPending)
         return;
     RefreshShots();
-    memoEdited = false;
-    refreshPending = false;
+    MarkListInStep();
 }
 
 void TForm1::RefreshShots() {

@@ -183,8 +183,7 @@ void TForm1::ShowShotLines(const QList<double>& display) {
         Memo1->setLines(lines);
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
     }
-    memoEdited = false;
-    refreshPending = false;
+    MarkListInStep();
 }
 
 void TForm1::ShowNewestAndStats(std::optional<double> newest) {
@@ -232,8 +231,7 @@ void TForm1::ButtonClearClick() {
     }
     ShotSeries.clear();
     ShotTimes.clear();
-    memoEdited = false;
-    refreshPending = false;
+    MarkListInStep();
 
     ResetShotStats();
     ClearChartPoints();

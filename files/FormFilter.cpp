@@ -29,7 +29,6 @@ void TForm1::FilterMemo() {
         UpdateRangeRecord(); // the range outlives the rebuild
 
     ReleaseShotList();
-    negativeLabelsAllowed = false;
 
     LoadShotFilter();
     const QList<qsizetype> kept = FilterPositions(lines, ShotFilter, 1);

@@ -83,7 +83,6 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     if (range.on && range.markersValid)
         UpdateRangeRecord();
     ReleaseShotList();
-    negativeLabelsAllowed = false;
 
     ReplaceSeriesFromTexts(merged, mergedTimes);
     Label20->setText(status(filtered, accepted.size(), merged.size()));

@@ -117,8 +117,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         }
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     }
-    memoEdited = false;
-    refreshPending = false;
+    MarkListInStep();
 
     AutosaveShot(text);
 

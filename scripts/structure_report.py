@@ -11,7 +11,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HEADER = ROOT / "app" / "TForm1.h"
-SOURCE_DIRS = ["app", "core", "links", "files", "chart", "tests", "bench", "fuzz"]
+PROGRAM_DIRS = ("app", "core", "links", "files", "chart")
+SOURCE_DIRS = [*PROGRAM_DIRS, "tests", "bench", "fuzz"]
 NOT_MEMBERS = ("using ", "friend ", "Q_OBJECT", "enum ", "struct ", "class ", "static_assert", "template")
 
 
@@ -110,6 +111,11 @@ def main():
     print(f"members written from 3 or more folders: {len(shared)}")
     for name, folders, paths in shared:
         print(f"  {name:28} {len(folders)} folders, {len(paths)} files")
+    # The same without the tests, benchmarks and fuzz targets, which set members up from their own folders.
+    program = [(n, fs, ps) for n, fs, ps in ((n, {p.parent for p in ps if p.parts[0] in PROGRAM_DIRS}, ps)
+                                             for n, _, ps in shared) if len(fs) >= 3]
+    print(f"  of these, written from 3 or more of the program's own folders: {len(program)}"
+          + "".join(f"\n    {n}" for n, _, _ in program))
     if "-v" in sys.argv:
         print("public data members:", " ".join(public))
 
