@@ -57,7 +57,7 @@ struct BenchWindow {
 void BM_LoadCsv10000WithRebuild(benchmark::State& state) {
     BenchWindow window("[Settings]\r\nMU=10\r\n");
     window.prompts->path = window.folder.filePath("big.csv");
-    window.form->ReplaceSeriesFromTexts(ShotTexts(kShots), true);
+    window.form->ReplaceSeriesFromTexts(ShotTexts(kShots), {});
     window.form->ButtonSaveClick();
     for (auto _ : state) {
         state.PauseTiming();
@@ -73,7 +73,7 @@ BENCHMARK(BM_LoadCsv10000WithRebuild)->Unit(benchmark::kMillisecond);
 void BM_SaveCsv10000(benchmark::State& state) {
     BenchWindow window("[Settings]\r\nMU=10\r\n");
     window.prompts->path = window.folder.filePath("saved.csv");
-    window.form->ReplaceSeriesFromTexts(ShotTexts(kShots), true);
+    window.form->ReplaceSeriesFromTexts(ShotTexts(kShots), {});
     for (auto _ : state)
         window.form->ButtonSaveClick();
     state.counters["bytes"] = QFile(window.prompts->path).size();
