@@ -102,8 +102,10 @@ bool AllDigits(QStringView text) {
 // A comma-separated row with more columns than its header, whose velocity is a whole number followed by a
 // column of digits, had a decimal comma cut its velocity in two ("7,812,5,40" under "Nr,V,E").
 bool DecimalCommaSplit(QStringView line, qsizetype headerCommas) {
-    if (headerCommas == 0 || line.at(ColumnSeparator(line)) != u',' ||
-        CountUnquoted(line, u',') <= headerCommas)
+    if (headerCommas == 0)
+        return false;
+    const qsizetype separator = ColumnSeparator(line); // a row of one column has none
+    if (separator < 0 || line.at(separator) != u',' || CountUnquoted(line, u',') <= headerCommas)
         return false;
     const QList<QStringView> columns = line.split(u',');
     return columns.size() > 2 && AllDigits(TrimView(columns[1])) && AllDigits(TrimView(columns[2]));
