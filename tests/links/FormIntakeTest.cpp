@@ -120,7 +120,8 @@ TEST(ShotIntake, LinesFromAProducerThreadArriveInOrder) {
 
 namespace {
 
-constexpr int kFloodLines = 200000;
+// Twice the shot cap: enough for many slices and for the cut, small enough for the sanitizer build.
+constexpr int kFloodLines = 20000;
 constexpr int kFloodWaitMs = 600000;
 
 // A faulty meter's flood, queued at once: line n reads n.
