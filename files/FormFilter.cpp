@@ -36,16 +36,12 @@ void TForm1::FilterMemo() {
         prompts().showMessage(this, FilterToolRejectedMessage());
         return;
     }
-    const QList<QDateTime> aligned = AlignedShotTimes();
-    const QList<QDateTime> times = lines.size() == aligned.size() ? aligned : QList<QDateTime>();
     QStringList result;
-    QList<QDateTime> resultTimes;
-    for (qsizetype i : kept) {
+    for (qsizetype i : kept)
         result.append(lines[i]);
-        if (!times.isEmpty())
-            resultTimes.append(times[i]);
-    }
-    ReplaceSeriesFromTexts(result, resultTimes);
+    // The listed shots pair with the series' times only while they are as many.
+    const bool paired = lines.size() == static_cast<qsizetype>(ShotSeries.size());
+    ReplaceSeriesFromTexts(result, paired ? TimesOfShots(kept) : QList<QDateTime>());
     Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
     if (range.on)
         UpdateRangeReadout();
