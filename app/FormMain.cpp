@@ -91,7 +91,6 @@ TForm1::TForm1(FormOptions opts)
                        : options.settingsPath;
     serialDeviceDir = options.serialDeviceDir;
     bleLink = std::make_unique<BleLink>(options.bleTimings, pendingShotQueue);
-    ShotSeries.reserve(kKeptShots);
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
     SetupSerialLink();
@@ -156,7 +155,9 @@ void TForm1::CreateControls() {
     grid->setSpacing(0);
     grid->setColumnStretch(0, 30);
     grid->setColumnStretch(1, 70);
-    const QStringList captions = {"VAVG", "VMAX", "VMIN", "dV", "SV", "NR", "EAVG"};
+    const GridCaptions names = GridCaptionsFor(false);
+    const QString captions[] = {names.mean,      names.maximum, names.minimum, names.spread,
+                                names.deviation, names.count,   names.energy};
     QLabel** captionLabels[] = {&Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label21};
     QLabel** valueLabels[] = {&Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label19};
     for (int row = 0; row < 7; ++row) {
@@ -259,13 +260,13 @@ void TForm1::FormCreate() {
     LoadFileFormat();
     ShowFileFormat();
     SetupChart();
+    ConnectSessionToChart();
 
     {
         const QScopedValueRollback clearing(memoUpdating, true);
         Memo1->clearLines();
     }
     MarkListInStep();
-    ShotSeries.reserve(kKeptShots);
 
     UpdateUnitCaptions();
     Label1->setText(QStringLiteral("Port COM:"));
@@ -273,7 +274,6 @@ void TForm1::FormCreate() {
     ConnectToolButtonHovers();
     ListComPorts();
     ClearChartPoints();
-    ResetShotStats();
 
     baseVelocityFont = Label2->font();
     baseEnergyFont = Label15->font();

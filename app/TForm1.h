@@ -10,7 +10,8 @@
 #include "chart/range_state.h"
 #include "chart/tool_lock.h"
 #include "core/readout_state.h"
-#include "core/shot_stats.h"
+#include "core/shot_grid.h"
+#include "core/shot_session.h"
 #include "core/stats_trend.h"
 #include "core/units.h"
 #include "files/autosave.h"
@@ -94,15 +95,9 @@ public:
     // Runs `action` on the window's thread after the current event, unless closing has begun by then.
     void Queue(std::function<void()> action);
 
-    // ---- Shot series and statistics ----
-    void AccumulateShot(double v) { ::AccumulateShot(shotStats, v); }
-    void ResetShotStats();
-    // The running statistics counted again over the chart's points.
-    void RecountShotStats();
-    void AppendShotValue(double displayValue, const QDateTime& time = {});
-    // Appends one m/s value with its time and cuts the series back past the cap; gives the number cut.
-    qsizetype PushShot(double mps, const QDateTime& time);
-    void DropOldestShots(qsizetype n);
+    // ---- Shot series and statistics (the shots themselves live in session) ----
+    ShotSession& shotSession() { return session; }
+    const ShotSession& shotSession() const { return session; }
     int CountNumericLines() const;
     void SyncSeriesFromMemo(bool metric);
     void RebuildFromSeries();
@@ -111,23 +106,18 @@ public:
     void ReplaceShots(const QList<double>& display, std::vector<double> series,
                       const QList<QDateTime>& times);
     std::vector<double> SeriesOf(const QList<double>& displayValues) const;
-    // The arrival times of the shots at the given places in the series (invalid where none is known).
-    QList<QDateTime> TimesOfShots(const QList<qsizetype>& shots) const;
-    // The next chart point (x = nextPointX), coloured against the previous one.
-    void AddNextChartPoint(double v);
-    // Plots one display-unit value as the next chart point and adds it to the running statistics.
-    void PlotAndAccumulate(double v);
     void ShowStatsReadout();
     void ButtonClearClick();
     void UpdateRangeReadout();
-    void ShowStatLabels(const ShotStats& stats);
-    void ShowZeroStatLabels();
+    // The grid's texts: the whole shown series, or the A-B range while it is on.
+    GridTexts CurrentGridTexts() const;
+    GridTexts WholeGridTexts() const;
+    // The shown values inside the A-B range.
+    ShownSelection RangeSelection() const;
+    GridTexts SelectionGridTexts(const ShownSelection& inside) const;
     void Memo1Change();
     // The list, the series and the chart agree again: no hand edit to read back, no refresh due.
-    void MarkListInStep() {
-        memoEdited = false;
-        refreshPending = false;
-    }
+    void MarkListInStep() { session.markListInStep(); }
 
     // ---- Units and number formats bound to the controls ----
     UnitState Units() const;
@@ -144,7 +134,12 @@ public:
     void UpdateEnergyReadout();
     void UpdateAverageEnergyReadout();
     void RefreshEnergyReadouts();
-    QString EnergyZeroText() const;
+    // The read-out's masks, modes, units and typed weight, for the texts of its figures.
+    ReadoutContext CurrentReadoutContext() const;
+    // The newest velocity as the read-out shows it (none when its text reads as no number).
+    std::optional<double> NewestReadoutVelocity() const;
+    // The list holds other values than the series it mirrors (a hand edit, or lines the log cut took).
+    bool ListOutOfStep() const;
     void FitLabelFont(QLabel* label, const QString& text);
     void FitLabelFont(QLabel* label);
     bool ParseWeight(bool metric, bool mix, bool save);
@@ -160,7 +155,6 @@ public:
     void Label18MouseEnter();
     void RescaleSourceSnapshot(double ratio);
     void ShowZeroReadout();
-    double LabelNumber(QLabel* label, bool& ok) const;
 
     // ---- Shot intake ----
     // Producer side, any thread: queues the line unless intake is paused; true when it was queued.
@@ -246,11 +240,6 @@ public:
     void LoadChartSettings();
     void AddChartPoint(double x, double y, bool hasPrevious, double previousY);
     void ClearChartPoints();
-    int ChartPointCount() const;
-    double ChartPointX(int index) const;
-    double ChartPointY(int index) const;
-    // Cuts the chart back past the cap; true when it cut.
-    bool TrimChartPoints();
     void ShowAllShots();
     void UpdateShotAxisRange(bool repaint);
     void UpdateBarWidth(bool repaint);
@@ -342,7 +331,7 @@ public:
     // The list shows plain shots again: unlocked, no result, intake running.
     void ReleaseShotList();
     void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
-    void ShowToolResult(const QStringList& texts, bool allowNegative);
+    void ShowToolResult(const QStringList& texts, ShownKind kind);
     bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
     bool SymTool();
     bool CmpTool();
@@ -429,20 +418,9 @@ public:
     QTimer bleAutoConnectTimer; // 778
     QTimer reopenPortTimer;     // 779
 
-    // ---- Shot series, statistics and the list mirror ----
-    std::vector<double> ShotSeries; // m/s, oldest first
-    // The time of each shot of ShotSeries (invalid: none). A refill without times leaves it longer or shorter
-    // than the series; AlignedShotTimes and the next added shot put it in step again.
-    QList<QDateTime> ShotTimes;
-    QList<QDateTime> AlignedShotTimes() const;
-    // The time of a chart point while the chart shows the series itself; invalid otherwise.
-    QDateTime ChartPointTime(int index) const;
-    ShotStats shotStats;
-    int nextShotNumber = 1;
-    int nextPointX = 1;
+    // ---- The shots and the list mirror ----
+    ShotSession session;
     bool memoUpdating = false;
-    bool memoEdited = false;
-    bool refreshPending = false;
 
     // ---- Units and read-out ----
     ReadoutState readout;
@@ -514,7 +492,12 @@ private:
     void ApplyBlepSetting();
     // Parts of ReplaceShots: the list's lines from values, and the newest shot with the statistics.
     void ShowShotLines(const QList<double>& display);
-    void ShowNewestAndStats(std::optional<double> newest);
+    void ShowNewestAndStats();
+    void ShowGrid(const GridTexts& texts);
+    // Shows the session's shown values in the list, the chart and the read-out after they were replaced.
+    void ShowReplacedShots();
+    // The chart's points follow the session's shown values.
+    void ConnectSessionToChart();
 
     FormOptions options;
     std::shared_ptr<Prompts> promptsImpl;

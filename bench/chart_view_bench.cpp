@@ -11,10 +11,7 @@ namespace {
 
 // The chart part of a shot from the meter: the point, the cut to 10000 points and the view.
 void AddLivePoint(TForm1& form, double v) {
-    const int points = form.ChartPointCount();
-    form.AddChartPoint(form.nextPointX, v, points > 0, points > 0 ? form.ChartPointY(points - 1) : 0);
-    form.nextPointX += 1;
-    form.TrimChartPoints();
+    form.shotSession().addShot(v, v, {});
     form.chartView.Reset(form.CheckBoxScroll->isChecked() ? 2 : 0);
     form.SetShotAxisAutomatic(true);
     if (form.CheckBoxScroll->isChecked())
@@ -51,7 +48,7 @@ void BM_LivePoint(benchmark::State& state) {
         if (repaint)
             form.Chart1->repaint();
     }
-    state.counters["points"] = form.ChartPointCount();
+    state.counters["points"] = form.activeSeries->count();
 }
 BENCHMARK(BM_LivePoint)
     ->ArgNames({"preload", "type", "follow", "repaint"})

@@ -28,7 +28,7 @@ void BM_AddShot(benchmark::State& state) {
         fixture.feed({QStringLiteral("%1 nr %2").arg(301.0 + (next % 7)).arg(next)});
         ++next;
     }
-    state.counters["shots"] = static_cast<double>(fixture.form().ShotSeries.size());
+    state.counters["shots"] = static_cast<double>(fixture.form().shotSession().shownMps().size());
 }
 BENCHMARK(BM_AddShot)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -57,7 +57,7 @@ void BM_DrainBurst(benchmark::State& state) {
         fixture.feed(burst);
         state.PauseTiming();
         state.counters["chart_paints"] = counter.paints;
-        benchmark::DoNotOptimize(fixture.form().ShotSeries.size());
+        benchmark::DoNotOptimize(fixture.form().shotSession().shownMps().size());
         state.ResumeTiming();
     }
 }

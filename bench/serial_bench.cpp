@@ -45,7 +45,7 @@ struct SerialBench {
         }
         return true;
     }
-    int shotsSeen() const { return form->nextShotNumber - 1; }
+    int shotsSeen() const { return form->shotSession().peekShotNumber() - 1; }
 
     QTemporaryDir dir;
     std::unique_ptr<SocatPty> pty;
@@ -61,7 +61,7 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-// From the write at the meter's end to the shot in ShotSeries, one line at a time.
+// From the write at the meter's end to the shot in the session's series, one line at a time.
 void BM_SerialLineLatency(benchmark::State& state) {
     constexpr int kLines = 1000;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_SerialLineLatency(benchmark::State& state) {
                 QByteArray::number(300 + i % 50) + " m/s nr " + QByteArray::number(i) + "\r\n";
             const auto start = std::chrono::steady_clock::now();
             bench.pty->send(line);
-            if (!bench.pumpUntil([&] { return bench.form->ShotSeries.size() == std::size_t(i); }, 5000)) {
+            if (!bench.pumpUntil([&] { return bench.form->shotSession().shownMps().size() == std::size_t(i); }, 5000)) {
                 state.SkipWithError("a line did not arrive");
                 return;
             }
@@ -112,7 +112,7 @@ void BM_SerialFlood(benchmark::State& state) {
         const double readerSeconds = ThreadCpuSeconds(bench.form->serialLink.readerHandle()) - readerBefore;
         writer.join();
 
-        const std::vector<double>& series = bench.form->ShotSeries;
+        const std::vector<double>& series = bench.form->shotSession().shownMps();
         bool inOrder = !series.empty();
         for (std::size_t k = 0; k < series.size(); ++k)
             inOrder = inOrder && series[k] == double(kLines - series.size() + 1 + k);

@@ -1,5 +1,6 @@
 // The analysis tools and the statistics image on a full series of 10000 shots, in a shown window.
 #include "FormFixture.h"
+#include "chart/ChartWidget.h"
 #include "bench_main.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ void BM_ResultTool(benchmark::State& state) {
         state.ResumeTiming();
         window.run(toolId);
     }
-    state.counters["results"] = window.form().ChartPointCount();
+    state.counters["results"] = window.form().activeSeries->count();
 }
 BENCHMARK(BM_ResultTool)->ArgName("tool")->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -73,7 +74,7 @@ void BM_Refresh(benchmark::State& state) {
         }
         window.run(1);
     }
-    state.counters["shots"] = window.form().ChartPointCount();
+    state.counters["shots"] = window.form().activeSeries->count();
 }
 BENCHMARK(BM_Refresh)->ArgName("after_sym")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +82,7 @@ void BM_Filter(benchmark::State& state) {
     FullWindow window;
     for (auto _ : state)
         window.run(5);
-    state.counters["shots"] = window.form().ChartPointCount();
+    state.counters["shots"] = window.form().activeSeries->count();
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 

@@ -170,26 +170,6 @@ void TForm1::ClearChartPoints() {
         activeSeries->clear();
 }
 
-int TForm1::ChartPointCount() const {
-    return activeSeries ? activeSeries->count() : 0;
-}
-
-double TForm1::ChartPointX(int index) const {
-    return index >= 0 && index < ChartPointCount() ? activeSeries->x(index) : 0;
-}
-
-double TForm1::ChartPointY(int index) const {
-    return index >= 0 && index < ChartPointCount() ? activeSeries->y(index) : 0;
-}
-
-bool TForm1::TrimChartPoints() {
-    const int count = ChartPointCount();
-    if (count <= kShotCutThreshold)
-        return false;
-    activeSeries->deleteOldest(count - kKeptShots);
-    return true;
-}
-
 void TForm1::ShowAllShots() {
     if (!Chart1 || !activeSeries)
         return;

@@ -65,11 +65,13 @@ void TForm1::ShowHoverReadout(int x, int y) {
         Label20->clear();
         return;
     }
-    const double v = series->y(i);
+    if (i >= session.shownCount())
+        return;
+    const double v = session.shownValues()[i];
     const UnitState units = Units();
-    QString text = QStringLiteral("Shot = ") + FormatFloat(QStringLiteral("0"), series->x(i)) +
+    QString text = QStringLiteral("Shot = ") + FormatFloat(QStringLiteral("0"), session.shownX(i)) +
                    QStringLiteral("     Velocity = ") + FormatWithMask(readout.maskVi, v, false) +
-                   QLatin1Char(' ') + Label16->text().trimmed();
+                   QLatin1Char(' ') + VelocityCaption(units).trimmed();
     if (readout.pfMode) {
         text += QStringLiteral("     PF=") +
                 FormatPowerFactor(PowerFactor(v, units, Edit1->text()), readout.pfPlain);
@@ -78,7 +80,7 @@ void TForm1::ShowHoverReadout(int x, int y) {
                 FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +
                 EnergyCaption(units, false);
     }
-    const QDateTime time = ChartPointTime(i);
+    const QDateTime time = session.shownTime(i);
     if (time.isValid())
         text += QStringLiteral("     Time = ") + time.toString(QStringLiteral("HH:mm:ss"));
     Label20->setText(text);

@@ -27,7 +27,7 @@ QPoint TForm1::MarkerPixel(const QPointF& marker) const {
 }
 
 bool TForm1::ResultMode() const {
-    return toolLock.listLocked || range.resultView || range.resultMarkers || toolLock.resultKind != 0;
+    return toolLock.listLocked || range.resultView || range.resultMarkers || session.showsResult();
 }
 
 void TForm1::ClearRangeModes() {
@@ -72,8 +72,8 @@ void TForm1::FitMarkersToData() {
 bool TForm1::InRange(int index, double x, double y, const std::vector<double>& source) const {
     if (!range.on || !range.markersValid)
         return true;
-    if (!range.resultMarkers && toolLock.resultKind != 0 && !source.empty())
-        return ResultPointInRange(toolLock.resultKind, index, x, y, range.markerA, range.markerB, source);
+    if (!range.resultMarkers && session.showsResult() && !source.empty())
+        return ResultPointInRange(static_cast<int>(session.shownKind()), index, x, y, range.markerA, range.markerB, source);
     return InsideRange(range.markerA, range.markerB, x, y);
 }
 
@@ -303,7 +303,7 @@ void TForm1::CycleRange() {
         return;
     }
 
-    if (hasPoints && shotStats.count >= 1 && CountNumericLines() != 0) {
+    if (hasPoints && session.stats().count >= 1 && CountNumericLines() != 0) {
         if (range.markersValid)
             UpdateRangeRecord();
         range.on = false;
@@ -339,7 +339,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     EnsureMarkers();
     // The markers stand on the chart's shot numbers, which go on from the oldest kept shot after the cap,
     // while the cut counts the list's shots from 1.
-    const QPointF toList(ChartPointCount() > 0 ? 1 - ChartPointX(0) : 0, 0);
+    const QPointF toList(session.shownCount() > 0 ? 1 - session.shownX(0) : 0, 0);
     const RangeCutResult result =
         CutLines(Memo1->shotLines(), range.markerA + toList, range.markerB + toList, nand, cut);
     if (!result.anyNumber || !ConfirmRebuild())
@@ -350,7 +350,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.
     ResetRangeState();
-    ReplaceSeriesFromTexts(result.lines, TimesOfShots(result.shots));
+    ReplaceSeriesFromTexts(result.lines, session.timesOf(result.shots));
     InvalidateChart();
     chartView.Reset();
     ShowStatsReadout();

@@ -115,36 +115,27 @@ QImage ChartPicture(TForm1& form) {
     return picture;
 }
 
-// Median and CV of the plotted points, or of those inside the A-B range while it is on.
-MedianCv PlottedMedianAndCv(TForm1& form) {
-    if (!form.activeSeries)
-        return {};
-    const ChartSeries& series = *form.activeSeries;
+// Median and CV of the shown values, or of those inside the A-B range while it is on.
+MedianCv PlottedMedianAndCv(const TForm1& form) {
     const bool rangeOnly = form.range.on && form.range.markersValid;
-    const std::vector<double> source = rangeOnly ? form.SourceValues() : std::vector<double>();
-    std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(series.count()));
-    for (int i = 0; i < series.count(); ++i) {
-        if (!rangeOnly || form.InRange(i, series.x(i), series.y(i), source))
-            values.push_back(series.y(i));
-    }
-    return MedianAndCv(std::move(values));
+    return MedianAndCv(rangeOnly ? form.RangeSelection().values : form.shotSession().select().values);
 }
 
-void DrawStatistics(QPainter& painter, TForm1& form, const MedianCv& extra) {
+void DrawStatistics(QPainter& painter, const TForm1& form, const MedianCv& extra) {
     struct Row {
         QString caption;
         QString value;
         QString caption2;
         QString value2;
     };
+    const GridTexts grid = form.CurrentGridTexts();
+    const GridCaptions captions = GridCaptionsFor(form.readout.pfMode);
     const Row rows[] = {
-        {form.Label9->text(), form.Label3->text(), form.Label13->text(), form.Label7->text()},
-        {form.Label10->text(), form.Label4->text(), form.Label21->text(), form.Label19->text()},
-        {form.Label11->text(), form.Label5->text(), form.Label14->text(), form.Label8->text()},
-        {form.Label12->text(), form.Label6->text(), QStringLiteral("Me"),
-         FormatFitted(form.readout.maskVG, extra.median)},
-        {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + form.Label18->text(),
+        {captions.mean, grid.mean, captions.deviation, grid.deviation},
+        {captions.maximum, grid.maximum, captions.energy, grid.energy},
+        {captions.minimum, grid.minimum, captions.count, grid.count},
+        {captions.spread, grid.spread, QStringLiteral("Me"), FormatFitted(form.readout.maskVG, extra.median)},
+        {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + WeightCaption(form.Units()),
          QStringLiteral("CV%"), FormatPercent(extra.cv)},
     };
     painter.setFont(ImageFont(13, false));
@@ -164,7 +155,8 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
     IniFile ini = form.Settings();
     const OutputPath proposal =
         BuildOutputPath(ini, IniSection::Image, QStringLiteral(".jpg"),
-                        StatsImageTag(form.toolLock.resultKind), form.ShotFileLocations());
+                        StatsImageTag(static_cast<int>(form.shotSession().shownKind())),
+                        form.ShotFileLocations());
     const QFileInfo proposed(proposal.path);
     FileDialogRequest request;
     request.filter = QStringLiteral("JPEG (*.jpg)|*.jpg|All (*.*)|*.*");
@@ -194,7 +186,9 @@ QImage TForm1::RenderStatsImage() {
 
     painter.setFont(ImageFont(16, true));
     painter.setPen(Qt::black);
-    const QString title = StatsImageTitle(toolLock.resultKind, Label16->text(), Label17->text());
+    const UnitState units = Units();
+    const QString title = StatsImageTitle(static_cast<int>(session.shownKind()), VelocityCaption(units),
+                                          EnergyCaption(units, readout.pfMode));
     TextOut(painter, (kImageWidth - painter.fontMetrics().horizontalAdvance(title)) / 2, 15, title);
 
     Frame(painter, kStatsBox);

@@ -40,17 +40,10 @@ StatsViewInput TForm1::CurrentStatsViewInput() const {
     input.unit = VelocityCaption(Units());
     const bool rangeShown = range.on && range.markersValid;
     input.caption = rangeShown ? QStringLiteral("A-B range") : QStringLiteral("Whole series");
-    const int points = ChartPointCount();
-    const std::vector<double> source = rangeShown ? SourceValues() : std::vector<double>{};
-    for (int i = 0; i < points; ++i) {
-        const double x = ChartPointX(i);
-        const double y = ChartPointY(i);
-        if (rangeShown && !InRange(i, x, y, source))
-            continue;
-        input.values.append(y);
-        input.shotNumbers.append(x);
-        input.times.append(ChartPointTime(i));
-    }
+    const ShownSelection shown = rangeShown ? RangeSelection() : session.select();
+    input.values = QList<double>(shown.values.begin(), shown.values.end());
+    input.shotNumbers = shown.shotNumbers;
+    input.times = shown.times;
     return input;
 }
 

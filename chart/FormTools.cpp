@@ -180,7 +180,7 @@ void TForm1::RunToolMessage(int toolId) {
 }
 
 void TForm1::LockForTool() {
-    toolLock.LockList(TrimmedNonEmpty(Memo1->shotLines()), AlignedShotTimes());
+    toolLock.LockList(TrimmedNonEmpty(Memo1->shotLines()), session.shotTimes());
     SetIntakePaused(true, true);
 }
 
@@ -190,8 +190,6 @@ bool TForm1::RestoreSourceList() {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
         ReplaceMemoLines(*this, toolLock.sourceSnapshot);
         SyncSeriesFromMemo(CheckBox1->isChecked());
-        if (toolLock.sourceTimes.size() == static_cast<qsizetype>(ShotSeries.size()))
-            ShotTimes = toolLock.sourceTimes;
         // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
         // that counts it stays due.
         ClearProcessingStatus();
@@ -219,15 +217,17 @@ std::vector<double> TForm1::SourceValues() const {
     return {values.begin(), values.end()};
 }
 
-void TForm1::ShowToolResult(const QStringList& texts, bool allowNegative) {
-    negativeLabelsAllowed = allowNegative;
-    // The result's values are differences, not shots: they have no times.
+void TForm1::ShowToolResult(const QStringList& texts, ShownKind kind) {
+    negativeLabelsAllowed = true;
+    // The result's values are differences, not shots: the series stays as it is behind them.
     const QList<double> values = LastNumberValues(texts);
-    ReplaceShots(values, SeriesOf(values), {});
+    chartView.Reset();
+    session.showResult(kind, values, SeriesOf(values));
+    ShowReplacedShots();
 }
 
 bool TForm1::PairDifferences(const QList<double>& values, int a, int b, int c, int d) {
-    ShowToolResult(DifferenceTexts(PairDifferenceValues(values, a, b, c, d)), true);
+    ShowToolResult(DifferenceTexts(PairDifferenceValues(values, a, b, c, d)), ShownKind::Sym);
     FitMarkersToData();
     UpdateRangeReadout();
     return true;
@@ -241,7 +241,6 @@ bool TForm1::SymTool() {
     }
     const int n = static_cast<int>(values.size());
     EnterResultView();
-    toolLock.resultKind = 1;
     PairDifferences(values, 1, n, n, 1);
     Label20->setText(QStringLiteral("SYM: Mirror ") + QString::number(n));
     return true;
@@ -270,8 +269,7 @@ bool TForm1::CmpTool() {
     }
     EnterResultView();
     const QStringList texts = DifferenceTexts(MemoFileDifferences(memoValues, fileValues));
-    toolLock.resultKind = 2;
-    ShowToolResult(texts, true);
+    ShowToolResult(texts, ShownKind::Cmp);
     FitMarkersToData();
     UpdateRangeReadout();
     Label20->setText(QStringLiteral("CMP: Memo - ") + QFileInfo(path).fileName());
@@ -286,8 +284,7 @@ bool TForm1::DvTool(bool absolute) {
     }
     EnterResultView();
     const QStringList texts = DifferenceTexts(ConsecutiveDifferences(values, absolute));
-    toolLock.resultKind = 3;
-    ShowToolResult(texts, true);
+    ShowToolResult(texts, ShownKind::Dv);
     FitMarkersToData();
     UpdateRangeReadout();
     Label20->setText(QStringLiteral("dV: ") + QString::number(texts.size()) + QStringLiteral(" points "));
@@ -295,7 +292,7 @@ bool TForm1::DvTool(bool absolute) {
 }
 
 void TForm1::ApplyPendingRefresh() {
-    if (!refreshPending)
+    if (!session.refreshPending())
         return;
     RefreshShots();
     MarkListInStep();
@@ -306,7 +303,7 @@ void TForm1::RefreshShots() {
     const bool resultFlags = range.resultView || range.resultMarkers;
     bool wasResult = range.savedView.valid || resultFlags || toolLock.listLocked;
     if (!range.savedView.valid && !resultFlags && toolLock.listLocked)
-        wasResult = toolLock.resultKind != 0;
+        wasResult = session.showsResult();
     if (resultFlags) {
         if (range.savedMarkers.valid) {
             range.markerA = range.savedMarkers.a;
@@ -343,7 +340,6 @@ void TForm1::RefreshShots() {
 
     // 4.
     negativeLabelsAllowed = false;
-    toolLock.resultKind = 0;
     drag.Stop();
 
     // 5. and 6.
@@ -355,11 +351,10 @@ void TForm1::RefreshShots() {
         if (toolLock.listLocked)
             RestoreSourceList();
         LoadShotFilter();
-        if (readout.cnvMode && !memoEdited &&
-            ShotSeries.size() == static_cast<std::size_t>(CountNumericLines()))
+        if (readout.cnvMode && !session.showsResult() && !ListOutOfStep())
             RebuildFromSeries();
         else
-            ReplaceSeriesFromTexts(TrimmedNonEmpty(Memo1->shotLines()), ShotTimes);
+            ReplaceSeriesFromTexts(TrimmedNonEmpty(Memo1->shotLines()), session.shotTimes());
     }
 
     // 7.
@@ -368,7 +363,7 @@ void TForm1::RefreshShots() {
     } else {
         drag.Stop();
     }
-    const bool hasPoints = ChartPointCount() > 0;
+    const bool hasPoints = session.shownCount() > 0;
     if (centredView && hasPoints) {
         SetShotAxisManualRange(centredView->first, centredView->second);
         chartView.Restore(navigation);

@@ -18,7 +18,6 @@ struct ToolLock {
     bool listLocked = false;      // the list shows a tool result; the shots wait in sourceSnapshot
     QStringList sourceSnapshot;   // the shot lines as they were when the result replaced them
     QList<QDateTime> sourceTimes; // their shots' times, one per line or none
-    int resultKind = 0;           // the result shown: 1 SYM, 2 CMP, 3 dV; 0 the shots themselves
 
     // False while another request holds the lock.
     bool TryBegin(int toolId) {
@@ -42,9 +41,6 @@ struct ToolLock {
         listLocked = false;
         return {std::exchange(sourceSnapshot, QStringList()), std::exchange(sourceTimes, QList<QDateTime>())};
     }
-    // The list shows the shots again: no lock, no snapshot, no result.
-    void Release() {
-        TakeSnapshot();
-        resultKind = 0;
-    }
+    // The list shows the shots again: no lock, no snapshot.
+    void Release() { TakeSnapshot(); }
 };

@@ -16,7 +16,11 @@ set(VELORA_CORE_SOURCES
     core/readout_state.h
     core/rtl_format.cpp
     core/rtl_format.h
+    core/shot_grid.cpp
+    core/shot_grid.h
     core/shot_limits.h
+    core/shot_session.cpp
+    core/shot_session.h
     core/shot_stats.h
     core/stat_histogram.cpp
     core/stat_histogram.h

@@ -24,11 +24,10 @@ constexpr double kMphPerMetrePerSecond = 2.2369362920544;
 constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kGramsPerPound = 453.59237;
 
-// The caption as the hints compare it: blanks removed, lower case.
-QString CaptionKey(const QLabel* label) {
-    QString key = label->text();
-    key.remove(QLatin1Char(' '));
-    return key.toLower();
+// A unit caption as the hints compare it: blanks removed, lower case.
+QString CaptionKey(QString caption) {
+    caption.remove(QLatin1Char(' '));
+    return caption.toLower();
 }
 
 } // namespace
@@ -52,10 +51,19 @@ double TForm1::ScreenEnergyJoules(double meanSquare) const {
     return ::ScreenEnergyJoules(typed, meanSquare, Units());
 }
 
-double TForm1::LabelNumber(QLabel* label, bool& ok) const {
-    double value = 0;
-    ok = label && ParseNumber(label->text(), value);
-    return value;
+ReadoutContext TForm1::CurrentReadoutContext() const {
+    return {readout, Units(), Edit1->text()};
+}
+
+// The newest velocity as the read-out shows it: the newest shot, or the number its zero text reads as.
+std::optional<double> TForm1::NewestReadoutVelocity() const {
+    const ShotStats& stats = session.stats();
+    if (stats.hasLastVelocity)
+        return stats.lastVelocity;
+    double zero = 0;
+    if (!ParseNumber(FormatWithMask(readout.maskVi, 0, true), zero))
+        return std::nullopt;
+    return zero;
 }
 
 void TForm1::UpdateUnitCaptions() {
@@ -64,79 +72,33 @@ void TForm1::UpdateUnitCaptions() {
     Label17->setText(EnergyCaption(units, readout.pfMode));
     Label18->setText(WeightCaption(units));
     if (Label21)
-        Label21->setText(readout.pfMode ? QStringLiteral("PAVG") : QStringLiteral("EAVG"));
-}
-
-QString TForm1::EnergyZeroText() const {
-    if (!readout.pfMode)
-        return FormatFitted(readout.maskE, 0);
-    return readout.pfPlain ? FormatFloat(QStringLiteral("0.0"), 0) : QStringLiteral("0");
+        Label21->setText(GridCaptionsFor(readout.pfMode).energy);
 }
 
 void TForm1::UpdateEnergyReadout() {
-    const UnitState units = Units();
-    bool ok = true;
-    const double newest = shotStats.hasLastVelocity ? shotStats.lastVelocity : LabelNumber(Label2, ok);
-
-    if (readout.pfMode) {
-        Label15->setText(ok ? FormatPowerFactor(PowerFactor(newest, units, Edit1->text()), readout.pfPlain)
-                            : EnergyZeroText());
-    } else if (!readout.cnvMode) {
-        double typed = 0;
-        if (!ParseNumber(Edit1->text(), typed))
-            typed = 0;
-        if (typed < 0) {
-            typed = 0;
-            {
-                const QScopedValueRollback filling(readout.weightEditUpdating, true);
-                Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
-            }
-        }
-        if (!ok) {
-            Label15->setText(EnergyZeroText());
-        } else {
-            const double mps = newest * DisplayFactor();
-            const double grams = GramsFromDisplayWeight(typed, units);
-            Label15->setText(FormatFitted(readout.maskE, EnergyUnitStep(grams * mps * mps / 2000)));
-        }
-    } else {
-        const bool fromSeries = !ShotSeries.empty();
-        if (!fromSeries && !ok) {
-            Label15->setText(EnergyZeroText());
-        } else {
-            const double mps = fromSeries ? ShotSeries.back() : newest * DisplayFactor();
-            Label15->setText(
-                FormatFitted(readout.maskE, EnergyUnitStep(mps * readout.weightGrams * mps / 2000)));
-        }
+    if (!readout.pfMode && !readout.cnvMode && TypedWeight(Edit1->text()) < 0) {
+        const QScopedValueRollback filling(readout.weightEditUpdating, true);
+        Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
     }
+    NewestShot newest{NewestReadoutVelocity(), std::nullopt};
+    const std::vector<double> stored = session.shownMps();
+    if (!stored.empty())
+        newest.storedMps = stored.back();
+    Label15->setText(NewestEnergyText(newest, CurrentReadoutContext()));
     FitLabelFont(Label15);
 }
 
 void TForm1::UpdateAverageEnergyReadout() {
-    if (shotStats.count < 1) {
-        Label19->setText(EnergyZeroText());
-        return;
-    }
-    const UnitState units = Units();
-    if (readout.pfMode) {
-        Label19->setText(
-            FormatPowerFactorAverage(PowerFactor(shotStats.mean, units, Edit1->text()), readout.pfPlain));
-        return;
-    }
-    double joules = 0;
-    if (readout.cnvMode && !ShotSeries.empty()) {
-        double sum = 0;
-        for (double v : ShotSeries)
-            sum += v * v;
-        joules = (sum / static_cast<double>(ShotSeries.size())) * readout.weightGrams / 2000;
-    } else {
-        joules = ScreenEnergyJoules(shotStats.sumOfSquares / shotStats.count);
-    }
-    Label19->setText(FormatFitted(readout.maskE, EnergyUnitStep(joules)));
+    Label19->setText(WholeGridTexts().energy);
+}
+
+bool TForm1::ListOutOfStep() const {
+    return session.listEdited() ||
+           static_cast<std::size_t>(CountNumericLines()) != session.shownMps().size();
 }
 
 void TForm1::RefreshEnergyReadouts() {
-    if (readout.pfMode && (memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size()))
+    if (readout.pfMode && ListOutOfStep())
         SyncSeriesFromMemo(CheckBox1->isChecked());
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
@@ -238,21 +200,18 @@ void TForm1::CheckBox1Click() {
     const bool metric = CheckBox1->isChecked();
     const bool mix = CheckBox2->isChecked();
     const bool changed = metric != readout.appliedMetric || mix != readout.appliedMix;
-    auto memoOutOfStep = [this] {
-        return memoEdited || static_cast<std::size_t>(CountNumericLines()) != ShotSeries.size();
-    };
 
     struct RememberedView {
         double minimum = 0, maximum = 0;
         ChartViewState navigation;
     };
     std::optional<RememberedView> remembered;
-    if (readout.cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && ChartPointCount() > 0) {
+    if (readout.cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && session.shownCount() > 0) {
         RememberedView view{0, 0, chartView};
         if (GetShotAxisRange(view.minimum, view.maximum))
             remembered = view;
     }
-    if (changed && memoOutOfStep())
+    if (changed && ListOutOfStep())
         SyncSeriesFromMemo(readout.appliedMetric);
     if (!readout.cnvMode)
         ParseWeight(readout.appliedMetric, readout.appliedMix, true);
@@ -262,14 +221,14 @@ void TForm1::CheckBox1Click() {
         UpdateEnergyReadout();
         UpdateAverageEnergyReadout();
     } else {
-        if (memoOutOfStep())
+        if (ListOutOfStep())
             SyncSeriesFromMemo(readout.appliedMetric);
         if (metric != readout.appliedMetric)
             RescaleSourceSnapshot(VelocityFactor(readout.appliedMetric, readout.largeUnits()) /
                                   VelocityFactor(metric, readout.largeUnits()));
         UpdateUnitCaptions();
         ShowWeightInEdit(true);
-        if (memoOutOfStep())
+        if (ListOutOfStep())
             SyncSeriesFromMemo(metric);
         RebuildFromSeries();
         if (remembered && remembered->minimum < remembered->maximum) {
@@ -304,15 +263,16 @@ void TForm1::TogglePowerFactorPlain() {
 }
 
 void TForm1::Label16MouseEnter() {
-    const QString caption = CaptionKey(Label16);
+    const QString caption = CaptionKey(VelocityCaption(Units()));
+    const std::vector<double> stored = session.shownMps();
     double mps = 0;
-    if (readout.cnvMode && !ShotSeries.empty()) {
-        mps = ShotSeries.back();
+    if (readout.cnvMode && !stored.empty()) {
+        mps = stored.back();
     } else {
-        bool ok = true;
-        const double x = shotStats.hasLastVelocity ? shotStats.lastVelocity : LabelNumber(Label2, ok);
-        if (!ok)
+        const std::optional<double> newest = NewestReadoutVelocity();
+        if (!newest)
             return;
+        const double x = *newest;
         if (caption == QLatin1String("m/s"))
             mps = x;
         else if (caption == QLatin1String("ft/s"))
@@ -340,15 +300,18 @@ void TForm1::Label17MouseEnter() {
                                             : QStringLiteral("Power Factor IPSC"));
         return;
     }
-    const QString caption = CaptionKey(Label17);
+    const UnitState units = Units();
+    const QString caption = CaptionKey(EnergyCaption(units, false));
+    const std::vector<double> stored = session.shownMps();
     double joules = 0;
-    if (readout.cnvMode && !ShotSeries.empty()) {
-        const double v = ShotSeries.back();
+    if (readout.cnvMode && !stored.empty()) {
+        const double v = stored.back();
         joules = v * (v * readout.weightGrams) / 2000;
     } else {
-        bool ok = true;
-        const double shown = LabelNumber(Label15, ok);
-        if (!ok)
+        // The hint converts the number the read-out shows, as it is rounded there.
+        double shown = 0;
+        if (!ParseNumber(NewestEnergyText({NewestReadoutVelocity(), std::nullopt}, CurrentReadoutContext()),
+                         shown))
             return;
         if (caption == QLatin1String("j"))
             joules = shown;
@@ -366,7 +329,7 @@ void TForm1::Label17MouseEnter() {
 }
 
 void TForm1::Label18MouseEnter() {
-    const QString caption = CaptionKey(Label18);
+    const QString caption = CaptionKey(WeightCaption(Units()));
     double grams = readout.weightGrams;
     if (!readout.cnvMode) {
         double typed = 0;
@@ -420,12 +383,11 @@ void TForm1::RescaleSourceSnapshot(double ratio) {
 }
 
 void TForm1::ShowZeroReadout() {
-    shotStats.lastVelocity = 0;
-    shotStats.hasLastVelocity = false;
     Label2->setText(FormatWithMask(readout.maskVi, 0, true));
-    ShowZeroStatLabels();
+    GridTexts zero = ZeroGridTexts(readout);
+    zero.energy = FormatFitted(readout.maskE, 0);
+    ShowGrid(zero);
     Label15->setText(FormatFitted(readout.maskE, 0));
-    Label19->setText(FormatFitted(readout.maskE, 0));
     Edit1->setAlignment(Qt::AlignCenter);
     FitLabelFont(Label2);
     FitLabelFont(Label15);

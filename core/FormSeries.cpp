@@ -2,6 +2,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "chart/ChartRepaintHold.h"
+#include "chart/ChartWidget.h"
 #include "core/number_format.h"
 #include "core/shot_limits.h"
 #include "files/shot_load.h"
@@ -12,70 +13,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <optional>
-
-void TForm1::ResetShotStats() {
-    ResetAccumulated(shotStats);
-    nextPointX = 1;
-}
-
-void TForm1::RecountShotStats() {
-    ResetAccumulated(shotStats);
-    const int points = ChartPointCount();
-    for (int i = 0; i < points; ++i) {
-        const double y = ChartPointY(i);
-        AccumulateShot(y);
-        shotStats.sumOfSquares += y * y;
-    }
-}
-
-void TForm1::AppendShotValue(double displayValue, const QDateTime& time) {
-    PushShot(FromDisplayVelocity(displayValue), time);
-}
-
-qsizetype TForm1::PushShot(double mps, const QDateTime& time) {
-    // Every refill empties the series first, so times beyond it belong to shots that are gone.
-    ShotTimes.resize(static_cast<qsizetype>(ShotSeries.size()));
-    ShotSeries.push_back(mps);
-    ShotTimes.append(time);
-    if (ShotSeries.size() <= std::size_t(kShotCutThreshold))
-        return 0;
-    const qsizetype cut = static_cast<qsizetype>(ShotSeries.size()) - kKeptShots;
-    DropOldestShots(cut);
-    return cut;
-}
-
-void TForm1::DropOldestShots(qsizetype n) {
-    if (n <= 0 || ShotSeries.empty())
-        return;
-    ShotTimes.remove(0, std::min(n, ShotTimes.size()));
-    if (static_cast<std::size_t>(n) >= ShotSeries.size()) {
-        ShotSeries.clear();
-        return;
-    }
-    ShotSeries.erase(ShotSeries.begin(), ShotSeries.begin() + n);
-}
-
-QList<QDateTime> TForm1::AlignedShotTimes() const {
-    const auto count = static_cast<qsizetype>(ShotSeries.size());
-    return ShotTimes.size() == count ? ShotTimes : QList<QDateTime>(count);
-}
-
-QList<QDateTime> TForm1::TimesOfShots(const QList<qsizetype>& shots) const {
-    const QList<QDateTime> aligned = AlignedShotTimes();
-    QList<QDateTime> times;
-    times.reserve(shots.size());
-    for (qsizetype shot : shots)
-        times.append(aligned.value(shot));
-    return times;
-}
-
-QDateTime TForm1::ChartPointTime(int index) const {
-    const bool chartShowsSeries =
-        toolLock.resultKind == 0 && static_cast<std::size_t>(ChartPointCount()) == ShotSeries.size();
-    if (!chartShowsSeries || ShotTimes.size() != static_cast<qsizetype>(ShotSeries.size()))
-        return {};
-    return ShotTimes.value(index);
-}
 
 int TForm1::CountNumericLines() const {
     int count = 0;
@@ -89,46 +26,31 @@ int TForm1::CountNumericLines() const {
 }
 
 void TForm1::SyncSeriesFromMemo(bool metric) {
-    ShotSeries.clear();
-    ShotSeries.reserve(kKeptShots);
     const double factor = VelocityFactor(metric, readout.largeUnits());
+    std::vector<double> series;
+    series.reserve(kKeptShots);
     double value = 0;
     for (const QString& line : Memo1->shotLines()) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && ParseNumberLenient(trimmed, value))
-            ShotSeries.push_back(value * factor);
+            series.push_back(value * factor);
     }
-    // A hand edit may have added, dropped or moved lines: the times stay only while the count is unchanged.
-    if (ShotTimes.size() != static_cast<qsizetype>(ShotSeries.size()))
-        ShotTimes = QList<QDateTime>(static_cast<qsizetype>(ShotSeries.size()));
-    memoEdited = false;
-}
-
-void TForm1::ShowZeroStatLabels() {
-    const QString zero = FormatFitted(readout.maskVG, 0);
-    for (QLabel* label : {Label3, Label4, Label5, Label6, Label7})
-        label->setText(zero);
-    Label8->setText(QStringLiteral("0"));
-    UpdateStatsView();
-}
-
-void TForm1::ShowStatLabels(const ShotStats& stats) {
-    Label3->setText(FormatFitted(readout.maskVG, stats.mean));
-    Label4->setText(FormatFitted(readout.maskVG, stats.maximum));
-    Label5->setText(FormatFitted(readout.maskVG, stats.minimum));
-    Label6->setText(FormatFitted(readout.maskVG, stats.spread()));
-    Label7->setText(FormatFitted(readout.maskVG, stats.deviation()));
-    Label8->setText(FormatCount(stats.count));
-    UpdateStatsView();
+    session.readSeriesFromList(series);
 }
 
 void TForm1::RebuildFromSeries() {
-    std::vector<double> series = ShotSeries;
+    std::vector<double> series = session.shownMps();
     QList<double> display;
     display.reserve(static_cast<qsizetype>(series.size()));
     for (double mps : series)
         display.append(ToDisplayVelocity(mps));
-    ReplaceShots(display, std::move(series), AlignedShotTimes());
+    if (!session.showsResult()) {
+        ReplaceShots(display, std::move(series), session.shotTimes());
+        return;
+    }
+    chartView.Reset();
+    session.rescaleShown(display, series);
+    ShowReplacedShots();
 }
 
 void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times) {
@@ -150,17 +72,15 @@ std::vector<double> TForm1::SeriesOf(const QList<double>& displayValues) const {
 void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> series,
                           const QList<QDateTime>& times) {
     chartView.Reset();
+    session.replaceShots(display, series, times);
+    ShowReplacedShots();
+}
+
+void TForm1::ShowReplacedShots() {
     {
         const ChartRepaintHold hold(*this);
-        ShowShotLines(display);
-        ShotSeries = std::move(series);
-        ShotTimes = times.size() == display.size() ? times : QList<QDateTime>(display.size());
-        ResetShotStats();
-        ClearChartPoints();
-        for (double v : display)
-            PlotAndAccumulate(v);
-        nextShotNumber = static_cast<int>(display.size()) + 1;
-        ShowNewestAndStats(display.isEmpty() ? std::nullopt : std::optional<double>(display.last()));
+        ShowShotLines(session.shownValues());
+        ShowNewestAndStats();
 
         UpdateShotAxisRange(false);
         ApplyVelocityAutoMode();
@@ -186,13 +106,12 @@ void TForm1::ShowShotLines(const QList<double>& display) {
     MarkListInStep();
 }
 
-void TForm1::ShowNewestAndStats(std::optional<double> newest) {
+void TForm1::ShowNewestAndStats() {
     ShowZeroReadout();
-    if (newest) {
-        shotStats.lastVelocity = *newest;
-        shotStats.hasLastVelocity = true;
-        Label2->setText(FormatWithMask(readout.maskVi, *newest, false));
-        ShowStatLabels(shotStats);
+    const ShotStats& stats = session.stats();
+    if (stats.hasLastVelocity) {
+        Label2->setText(FormatWithMask(readout.maskVi, stats.lastVelocity, false));
+        ShowGrid(WholeGridTexts());
     }
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
@@ -200,28 +119,74 @@ void TForm1::ShowNewestAndStats(std::optional<double> newest) {
     FitLabelFont(Label15);
 }
 
-void TForm1::AddNextChartPoint(double v) {
-    const int points = ChartPointCount();
-    AddChartPoint(nextPointX, v, points > 0, points > 0 ? ChartPointY(points - 1) : 0);
-    nextPointX += 1;
-}
-
-void TForm1::PlotAndAccumulate(double v) {
-    AddNextChartPoint(v);
-    AccumulateShot(v);
-    shotStats.sumOfSquares += v * v;
+void TForm1::ConnectSessionToChart() {
+    // The chart's points are the shown values; its look (colours, axes, view) stays the window's to set.
+    connect(&session, &ShotSession::shotsReplaced, this, [this] {
+        ClearChartPoints();
+        const QList<double>& values = session.shownValues();
+        for (int i = 0; i < values.size(); ++i)
+            AddChartPoint(session.shownX(i), values[i], i > 0, i > 0 ? values[i - 1] : 0);
+    });
+    connect(&session, &ShotSession::shotAdded, this, [this](const ShotRecord&, bool shown) {
+        const int count = session.shownCount();
+        if (!shown || count == 0)
+            return;
+        const QList<double>& values = session.shownValues();
+        AddChartPoint(session.shownX(count - 1), values.last(), count > 1, count > 1 ? values[count - 2] : 0);
+    });
+    connect(&session, &ShotSession::oldestDropped, this, [this](int count) {
+        if (activeSeries)
+            activeSeries->deleteOldest(count);
+    });
 }
 
 void TForm1::ShowStatsReadout() {
-    if (shotStats.count < 1) {
-        ShowZeroStatLabels();
-        Label19->setText(EnergyZeroText());
-        UpdateEnergyReadout();
-        return;
-    }
-    ShowStatLabels(shotStats);
+    ShowGrid(WholeGridTexts());
     UpdateEnergyReadout();
-    UpdateAverageEnergyReadout();
+}
+
+void TForm1::ShowGrid(const GridTexts& texts) {
+    Label3->setText(texts.mean);
+    Label4->setText(texts.maximum);
+    Label5->setText(texts.minimum);
+    Label6->setText(texts.spread);
+    Label7->setText(texts.deviation);
+    Label8->setText(texts.count);
+    Label19->setText(texts.energy);
+    UpdateStatsView();
+}
+
+GridTexts TForm1::WholeGridTexts() const {
+    const ShotStats& stats = session.stats();
+    const std::vector<double> shownMps = session.shownMps();
+    std::optional<double> stored;
+    if (!shownMps.empty()) {
+        double sum = 0;
+        for (double v : shownMps)
+            sum += v * v;
+        stored = sum / static_cast<double>(shownMps.size());
+    }
+    return ShotGridTexts(stats, {stats.count > 0 ? stats.sumOfSquares / stats.count : 0, stored},
+                         CurrentReadoutContext());
+}
+
+ShownSelection TForm1::RangeSelection() const {
+    const std::vector<double> source = SourceValues();
+    return session.select([&](int i, double x, double y) { return InRange(i, x, y, source); });
+}
+
+GridTexts TForm1::SelectionGridTexts(const ShownSelection& inside) const {
+    std::optional<double> stored;
+    if (inside.stored >= 1)
+        stored = inside.storedSquares / inside.stored;
+    const double meanSquare = inside.stats.count > 0 ? inside.displaySquares / inside.stats.count : 0;
+    return ShotGridTexts(inside.stats, {meanSquare, stored}, CurrentReadoutContext());
+}
+
+GridTexts TForm1::CurrentGridTexts() const {
+    if (!range.on || session.shownCount() == 0)
+        return WholeGridTexts();
+    return SelectionGridTexts(RangeSelection());
 }
 
 void TForm1::ButtonClearClick() {
@@ -229,13 +194,7 @@ void TForm1::ButtonClearClick() {
         const QScopedValueRollback clearing(memoUpdating, true);
         Memo1->clearLines();
     }
-    ShotSeries.clear();
-    ShotTimes.clear();
-    MarkListInStep();
-
-    ResetShotStats();
-    ClearChartPoints();
-    nextShotNumber = 1;
+    session.clear();
 
     ResetAutosave(true);
     ReleaseShotList();
@@ -249,14 +208,13 @@ void TForm1::ButtonClearClick() {
     chartView.RemeasureBars();
     UpdateBarWidth(true);
 
-    shotStats.lastVelocity = 0;
-    shotStats.hasLastVelocity = false;
     Label2->setText(FormatWithMask(readout.maskVi, 0, true));
     Label15->setText(FormatFitted(readout.maskE, 0));
     FitLabelFont(Label2);
     FitLabelFont(Label15);
-    ShowZeroStatLabels();
-    Label19->setText(FormatFitted(readout.maskE, 0));
+    GridTexts zero = ZeroGridTexts(readout);
+    zero.energy = FormatFitted(readout.maskE, 0);
+    ShowGrid(zero);
 
     FormResize();
     RepaintChart();
@@ -268,54 +226,22 @@ void TForm1::UpdateRangeReadout() {
         return;
     }
     EnsureMarkers();
-    const int points = ChartPointCount();
+    const int points = session.shownCount();
     if (!Chart1 || points == 0) {
         ShowStatsReadout();
         Label20->setText(QStringLiteral("RANGE: no data  ") + MarkerText());
         return;
     }
 
-    const std::vector<double> source = SourceValues();
-    const bool seriesMatches =
-        toolLock.resultKind == 0 && static_cast<std::size_t>(points) == ShotSeries.size();
-    ShotStats range;
-    double sumY2 = 0;
-    double sumStored2 = 0;
-    int stored = 0;
-    for (int i = 0; i < points; ++i) {
-        const double x = ChartPointX(i);
-        const double y = ChartPointY(i);
-        if (!InRange(i, x, y, source))
-            continue;
-        ::AccumulateShot(range, y);
-        sumY2 += y * y;
-        if (seriesMatches) {
-            sumStored2 += ShotSeries[i] * ShotSeries[i];
-            ++stored;
-        }
-    }
-
-    if (range.count == 0) {
-        ShowZeroStatLabels();
-        Label19->setText(EnergyZeroText());
+    const ShownSelection inside = RangeSelection();
+    ShowGrid(SelectionGridTexts(inside));
+    if (inside.stats.count == 0) {
         Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") +
                          MarkerText());
         RepaintChart();
         return;
     }
-    ShowStatLabels(range);
-
-    if (readout.pfMode) {
-        Label19->setText(
-            FormatPowerFactorAverage(PowerFactor(range.mean, Units(), Edit1->text()), readout.pfPlain));
-    } else if (stored >= 1 && readout.cnvMode) {
-        Label19->setText(
-            FormatFitted(readout.maskE, EnergyUnitStep((sumStored2 / stored) * readout.weightGrams / 2000)));
-    } else {
-        Label19->setText(
-            FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(sumY2 / range.count))));
-    }
-    Label20->setText(QStringLiteral("RANGE: ") + QString::number(range.count) + QLatin1Char('/') +
+    Label20->setText(QStringLiteral("RANGE: ") + QString::number(inside.stats.count) + QLatin1Char('/') +
                      QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +
                      MarkerText());
     RepaintChart();
@@ -324,6 +250,5 @@ void TForm1::UpdateRangeReadout() {
 void TForm1::Memo1Change() {
     if (memoUpdating)
         return;
-    memoEdited = true;
-    refreshPending = true;
+    session.markListEdited();
 }

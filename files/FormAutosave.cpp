@@ -18,9 +18,8 @@ void TForm1::AutosaveShot(const QString& text) {
     try {
         IniFile ini = Settings();
         // Called right after the shot joined the series, so the newest time is its own.
-        const QDateTime time = ShotTimes.isEmpty() ? QDateTime() : ShotTimes.constLast();
-        status =
-            AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView(), time);
+        status = AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView(),
+                                   session.newestTime());
     } catch (const std::exception&) {
         status = AutosaveErrorText();
     }

@@ -40,8 +40,8 @@ void TForm1::FilterMemo() {
     for (qsizetype i : kept)
         result.append(lines[i]);
     // The listed shots pair with the series' times only while they are as many.
-    const bool paired = lines.size() == static_cast<qsizetype>(ShotSeries.size());
-    ReplaceSeriesFromTexts(result, paired ? TimesOfShots(kept) : QList<QDateTime>());
+    const bool paired = lines.size() == session.shotCount();
+    ReplaceSeriesFromTexts(result, paired ? session.timesOf(kept) : QList<QDateTime>());
     Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
     if (range.on)
         UpdateRangeReadout();

@@ -72,9 +72,9 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     // A filter drops rows, after which the file's times no longer pair with the accepted texts.
     const QList<QDateTime> acceptedTimes =
         accepted.size() == loadedTimes.size() ? loadedTimes : QList<QDateTime>(accepted.size());
-    const QList<QDateTime> existingTimes = existing.size() == static_cast<qsizetype>(ShotSeries.size())
-                                               ? AlignedShotTimes()
-                                               : QList<QDateTime>(existing.size());
+    // A tool result's values are not shots: they have no times.
+    const bool paired = !session.showsResult() && existing.size() == session.shotCount();
+    const QList<QDateTime> existingTimes = paired ? session.shotTimes() : QList<QDateTime>(existing.size());
     const QList<QDateTime> mergedTimes = existingTimes + acceptedTimes;
 
     autosavePending.clear();
@@ -108,7 +108,7 @@ void TForm1::ShowLoadedRange() {
         range.velocityRefitPending = false;
         return;
     }
-    if (range.velocityRefitPending && ChartPointCount() > 0) {
+    if (range.velocityRefitPending && session.shownCount() > 0) {
         RefitVelocityForRange();
         UpdateRangeReadout();
         RepaintChart();

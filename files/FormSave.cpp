@@ -16,23 +16,24 @@
 
 namespace {
 
-QList<QPointF> ChartPoints(const TForm1& form) {
+// The shown values as the chart places them: x the shot number, y the display velocity.
+QList<QPointF> ShownPoints(const ShotSession& session) {
     QList<QPointF> points;
-    const int count = form.ChartPointCount();
-    points.reserve(count);
-    for (int i = 0; i < count; ++i)
-        points.append({form.ChartPointX(i), form.ChartPointY(i)});
+    points.reserve(session.shownCount());
+    for (int i = 0; i < session.shownCount(); ++i)
+        points.append({session.shownX(i), session.shownValues()[i]});
     return points;
 }
 
-SaveCsvInput CsvInputOf(const TForm1& form) {
+// `stored`: the session's m/s values, which must outlive the input.
+SaveCsvInput CsvInputOf(const TForm1& form, const std::vector<double>& stored) {
     SaveCsvInput input;
     input.view = form.CurrentShotFileView();
-    input.readout = {form.Label3->text(), form.Label4->text(), form.Label5->text(),
-                     form.Label6->text(), form.Label7->text(), form.Label19->text()};
+    const GridTexts grid = form.CurrentGridTexts();
+    input.readout = {grid.mean, grid.maximum, grid.minimum, grid.spread, grid.deviation, grid.energy};
     // The stored m/s values stand behind the listed shots only while no tool result replaces them.
-    if (form.readout.cnvMode && form.toolLock.resultKind == 0)
-        input.storedSeries = form.ShotSeries;
+    if (form.readout.cnvMode && !form.shotSession().showsResult())
+        input.storedSeries = stored;
     input.storedWeightGrams = form.readout.weightGrams;
     return input;
 }
@@ -40,23 +41,25 @@ SaveCsvInput CsvInputOf(const TForm1& form) {
 // The time of each saved shot; a hand-edited list no longer says which shot a line is, so it has none.
 QList<QDateTime> CsvShotTimesOf(const TForm1& form, const QList<CsvShot>& shots) {
     QList<QDateTime> times;
-    if (form.memoEdited)
+    const ShotSession& session = form.shotSession();
+    if (session.listEdited())
         return times;
     times.reserve(shots.size());
     for (const CsvShot& shot : shots)
-        times.append(form.ChartPointTime(static_cast<int>(shot.seriesIndex)));
+        times.append(session.shownTime(static_cast<int>(shot.seriesIndex)));
     return times;
 }
 
 QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points, bool withTimes) {
     if (form.txtMode) {
         if (rangeMode)
-            return ShotFileBytes(RangeTxtLines(points, ChartPoints(form)));
+            return ShotFileBytes(RangeTxtLines(points, ShownPoints(form.shotSession())));
         return MemoTxtBytes(form.Memo1->shotText());
     }
     const QList<CsvShot> shots =
-        rangeMode ? RangeCsvShots(points, ChartPoints(form)) : MemoCsvShots(form.Memo1->shotLines());
-    QStringList lines = SaveCsvLines(shots, CsvInputOf(form));
+        rangeMode ? RangeCsvShots(points, ShownPoints(form.shotSession())) : MemoCsvShots(form.Memo1->shotLines());
+    const std::vector<double> stored = form.shotSession().seriesMps();
+    QStringList lines = SaveCsvLines(shots, CsvInputOf(form, stored));
     if (withTimes)
         lines = WithShotTimeColumn(std::move(lines), CsvShotTimesOf(form, shots));
     return ShotFileBytes(lines);
@@ -91,9 +94,8 @@ QList<int> TForm1::CollectRangePoints() const {
     if (!range.on || !range.markersValid || !activeSeries)
         return points;
     const std::vector<double> source = SourceValues();
-    const int count = ChartPointCount();
-    for (int i = 0; i < count; ++i) {
-        if (InRange(i, ChartPointX(i), ChartPointY(i), source))
+    for (int i = 0; i < session.shownCount(); ++i) {
+        if (InRange(i, session.shownX(i), session.shownValues()[i], source))
             points.append(i);
     }
     return points;

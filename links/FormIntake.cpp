@@ -96,14 +96,14 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     if (!value)
         return;
     const double v = *value;
-    const int shotNumber = nextShotNumber++;
-    if (LiveFilterRejects(shotNumber, v))
+    if (LiveFilterRejects(session.takeShotNumber(), v))
         return;
 
-    if (memoEdited)
+    if (session.listEdited())
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
-    const qsizetype droppedBySeries = PushShot(v * DisplayFactor(), arrived);
+    // The chart takes its point from the session.
+    const qsizetype droppedBySeries = session.addShot(v, v * DisplayFactor(), arrived);
 
     const QString text = FormatShotLine(v);
     {
@@ -113,7 +113,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
             Memo1->beginUpdate();
             const int removedShots = Memo1->deleteFirstLines(Memo1->lineCount() - kKeptShots);
             Memo1->endUpdate();
-            DropOldestShots(removedShots - droppedBySeries);
+            session.dropOldestShots(removedShots - droppedBySeries);
         }
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     }
@@ -121,15 +121,10 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     AutosaveShot(text);
 
-    shotStats.lastVelocity = v;
-    shotStats.hasLastVelocity = true;
     Label2->setText(FormatWithMask(readout.maskVi, v, false));
     FitLabelFont(Label2);
 
     const bool follow = CheckBoxScroll->isChecked();
-    AddNextChartPoint(v);
-    const bool trimmed = TrimChartPoints();
-
     chartView.Reset(follow ? 2 : 0);
     SetShotAxisAutomatic(true);
     if (follow)
@@ -139,16 +134,9 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyVelocityAutoMode();
     UpdateBarWidth(true);
 
-    // Past the cap the statistics are counted again over the kept shots, so the dropped ones leave them.
-    if (trimmed) {
-        RecountShotStats();
-    } else {
-        AccumulateShot(v);
-        shotStats.sumOfSquares += v * v;
-    }
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
-    ShowStatLabels(shotStats);
+    ShowGrid(WholeGridTexts());
 
     if (range.on)
         UpdateRangeReadout();

@@ -2,6 +2,7 @@
 // read-only folders under every writer, and hostile shot files through LOAD. The window starts, keeps the
 // shots it holds, says what went wrong and never hangs.
 #include "FormFixture.h"
+#include "chart/ChartWidget.h"
 #include "ShotFileTestTools.h"
 #include "app/MemoBox.h"
 #include "app/ini_file.h"
@@ -255,7 +256,7 @@ TEST(FaultsShotList, FiftyThousandPastedLinesAreReadAgainAndTheCapsHold) {
     for (int i = 0; i < 50000; ++i)
         lines.append(QString::number(pasted(i), 'f', 2));
     form.Memo1->insertPlainText(lines.join('\n'));
-    ASSERT_TRUE(form.refreshPending);
+    ASSERT_TRUE(form.shotSession().refreshPending());
 
     QElapsedTimer clock;
     clock.start();
@@ -266,24 +267,24 @@ TEST(FaultsShotList, FiftyThousandPastedLinesAreReadAgainAndTheCapsHold) {
 
     // The list was read again: its newest 10000 values, then the shot.
     ASSERT_EQ(form.Memo1->lineCount(), 10001);
-    ASSERT_EQ(form.ShotSeries.size(), 10001u);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 10001u);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(pasted(40000)));
-    EXPECT_NEAR(form.ShotSeries.front(), pasted(40000), 1e-9);
+    EXPECT_NEAR(form.shotSession().shownMps().front(), pasted(40000), 1e-9);
     EXPECT_EQ(form.Memo1->line(10000), QStringLiteral("900"));
-    EXPECT_EQ(form.ChartPointCount(), 10001);
-    EXPECT_EQ(form.shotStats.count, 10001);
+    EXPECT_EQ(form.activeSeries->count(), 10001);
+    EXPECT_EQ(form.shotSession().stats().count, 10001);
 
     QStringList next;
     for (int i = 1; i <= 100; ++i)
         next.append(QString::number(900 + i));
     fixture.feed(next);
     EXPECT_EQ(form.Memo1->lineCount(), 10000);
-    EXPECT_EQ(form.ShotSeries.size(), 10000u);
-    EXPECT_EQ(form.ChartPointCount(), 10000);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 10000u);
+    EXPECT_EQ(form.activeSeries->count(), 10000);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(pasted(40101)));
-    EXPECT_NEAR(form.ShotSeries.front(), pasted(40101), 1e-9);
+    EXPECT_NEAR(form.shotSession().shownMps().front(), pasted(40101), 1e-9);
     EXPECT_EQ(form.Memo1->line(9999), QStringLiteral("1000"));
-    EXPECT_DOUBLE_EQ(form.ShotSeries.back(), 1000.0);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps().back(), 1000.0);
 }
 
 TEST(FaultsDisk, FailedWritesKeepTheOldFilesTheShotsAndTellWhy) {
@@ -337,7 +338,7 @@ TEST(FaultsDisk, FailedWritesKeepTheOldFilesTheShotsAndTellWhy) {
         EXPECT_EQ(FilesIn(dir + "/AUTOSAVE"), QStringList{"Velora.csv"});
         EXPECT_TRUE(FilesIn(dir + "/IMG").isEmpty());
         EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310", "320", "330"}));
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 310, 320, 330}));
+        EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 310, 320, 330}));
         EXPECT_EQ(form.autosavePending, QStringList({"300", "310", "320", "330"}));
 
         // With room again the next rewrite holds every shot.
@@ -409,7 +410,7 @@ TEST(FaultsLoad, HostileShotFiles) {
         }
         EXPECT_TRUE(errors.shown.isEmpty()) << Text(errors.shown.join('|'));
         EXPECT_EQ(form.Memo1->lines(), c.expected);
-        EXPECT_EQ(form.ShotSeries.size(), static_cast<std::size_t>(c.expected.size()));
+        EXPECT_EQ(form.shotSession().shownMps().size(), static_cast<std::size_t>(c.expected.size()));
         const QString skipped = c.skipped ? QStringLiteral(", %1 rows skipped").arg(c.skipped) : QString();
         EXPECT_EQ(form.Label20->text(), QStringLiteral("LOAD: %1 added, total %2 points")
                                                 .arg(c.expected.size() - 1)
@@ -437,12 +438,12 @@ TEST(FaultsLoad, AMillionRowsKeepTheNewestTenThousand) {
 
     EXPECT_EQ(form.Label20->text(), QStringLiteral("LOAD: 1000000 added, total 1000001 points"));
     ASSERT_EQ(form.Memo1->lineCount(), 10000);
-    ASSERT_EQ(form.ShotSeries.size(), 10000u);
-    EXPECT_EQ(form.ChartPointCount(), 10000);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 10000u);
+    EXPECT_EQ(form.activeSeries->count(), 10000);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(velocity(kRows - 9999)));
     EXPECT_EQ(form.Memo1->line(9999), FormatShotLine(velocity(kRows)));
     EXPECT_EQ(form.autosaveBase.size(), kRows + 1);
-    EXPECT_EQ(form.nextShotNumber, 10001);
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 10001);
 
     // The window goes on taking shots after it.
     fixture.feed({"900"});

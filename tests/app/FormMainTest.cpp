@@ -137,7 +137,7 @@ TEST(FormClose, QueuedWorkAndDrainsDoNothingOnceClosing) {
     EXPECT_TRUE(form.EnqueueMeterLine("300"));
     form.DrainPendingShots();
     EXPECT_EQ(form.pendingShotQueue.size(), 1u);
-    EXPECT_TRUE(form.ShotSeries.empty());
+    EXPECT_TRUE(form.shotSession().shownMps().empty());
 }
 
 TEST(FormLog, StripsLineEndsDropsEmptyTextAndWorksFromAnyThread) {
@@ -152,7 +152,7 @@ TEST(FormLog, StripsLineEndsDropsEmptyTextAndWorksFromAnyThread) {
     Settle();
     EXPECT_EQ(form.Memo1->lines(), QStringList({"01 FF 20", "from a link thread"}));
     // A log line is the program's own line: no edit for a refresh to read back.
-    EXPECT_FALSE(form.memoEdited);
+    EXPECT_FALSE(form.shotSession().listEdited());
 }
 
 TEST(FormLog, ALogLineNeverBecomesAShot) {
@@ -162,9 +162,9 @@ TEST(FormLog, ALogLineNeverBecomesAShot) {
     form.Log("01 FF 20"); // a binary notification's dump
     Settle();
     fixture.feed({"302"});
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302}));
     form.RefreshShots();
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302}));
     EXPECT_EQ(form.Label8->text(), QStringLiteral("3"));
 }
 

@@ -50,7 +50,7 @@ TEST(StartupFiles, EachFileLoadsAsLoadWouldInItsOwnFormat) {
 
     EXPECT_TRUE(w.scripted->openRequests.isEmpty());
     EXPECT_EQ(w.form->Memo1->lines(), QStringList({"812.44", "799.1", "805", "801"}));
-    EXPECT_EQ(w.form->ShotSeries, std::vector<double>({812.44, 799.1, 805, 801}));
+    EXPECT_EQ(w.form->shotSession().shownMps(), std::vector<double>({812.44, 799.1, 805, 801}));
     // The TXT file's "noise" line holds no number: counted, never turned into a shot.
     EXPECT_EQ(w.form->Label20->text(), "LOAD: 2 added, total 4 points, 1 row skipped");
     EXPECT_TRUE(w.form->txtMode);

@@ -217,7 +217,7 @@ TEST(ChartView, StartAndEndButtonsKeepTheWidth) {
     // Zoomed in at the end, the view keeps its width while the added shots push it along.
     form.SpeedButton4->click();
     ExpectShotRange(form, 60 - 18.75, 60);
-    form.AddChartPoint(form.nextPointX++, 300, true, 300);
+    form.shotSession().addShot(300, 300, {});
     form.UpdateShotAxisRange(false);
     ExpectShotRange(form, 61 - 18.75, 61);
 }
@@ -242,8 +242,8 @@ TEST(ChartView, PointColoursFollowTheColourMode) {
         TForm1& form = fixture.form();
         for (const QString& shot : c.shots)
             fixture.feed({shot});
-        ASSERT_EQ(form.ChartPointCount(), c.shots.size());
-        for (int i = 0; i < form.ChartPointCount(); ++i) {
+        ASSERT_EQ(form.activeSeries->count(), c.shots.size());
+        for (int i = 0; i < form.activeSeries->count(); ++i) {
             const QColor expected = c.colors.empty() ? form.activeSeries->seriesColor() : c.colors[size_t(i)];
             EXPECT_EQ(form.activeSeries->color(i), expected) << i;
         }
@@ -289,7 +289,7 @@ TEST(ChartView, NegativeLabelsStayBlankWhileEveryShotIsPositive) {
     form.negativeLabelsAllowed = true;
     EXPECT_TRUE(hasNegative());
     form.negativeLabelsAllowed = false;
-    form.AddChartPoint(form.nextPointX++, -1, true, 4);
+    form.shotSession().addShot(-1, -1, {});
     EXPECT_TRUE(hasNegative());
 }
 
@@ -312,7 +312,7 @@ TEST(ChartView, ABurstOfShotsRepaintsTheChartOnce) {
     EXPECT_EQ(burst.count, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(burst.count, 1);
-    EXPECT_EQ(form.ChartPointCount(), 8);
+    EXPECT_EQ(form.activeSeries->count(), 8);
     EXPECT_TRUE(form.ChartAutoRepaint());
 }
 
@@ -323,9 +323,9 @@ TEST(ChartView, KeepsTheNewestTenThousandPoints) {
     for (int i = 1; i <= 10101; ++i)
         lines.append(QString::number(300 + i % 50));
     fixture.feed(lines);
-    ASSERT_EQ(form.ChartPointCount(), 10000);
-    EXPECT_EQ(form.ChartPointX(0), 102);
-    EXPECT_EQ(form.ChartPointX(9999), 10101);
+    ASSERT_EQ(form.activeSeries->count(), 10000);
+    EXPECT_EQ(form.activeSeries->x(0), 102);
+    EXPECT_EQ(form.activeSeries->x(9999), 10101);
     ExpectShotRange(form, 10101 - 25, 10101);
 }
 
@@ -336,8 +336,8 @@ TEST(ChartView, MarkersAreDrawnInTheirPointColours) {
     const QImage image = RenderChart(form);
     const QColor expected[] = {TColor(0x0000FF), TColor(0xFF0000), TColor(0x008000)};
     for (int i = 0; i < 3; ++i) {
-        const QPoint centre(form.Chart1->calcXPosValue(form.ChartPointX(i)),
-                            form.Chart1->calcYPosValue(form.ChartPointY(i)));
+        const QPoint centre(form.Chart1->calcXPosValue(form.activeSeries->x(i)),
+                            form.Chart1->calcYPosValue(form.activeSeries->y(i)));
         ASSERT_TRUE(form.Chart1->chartRect().contains(centre)) << i;
         EXPECT_EQ(image.pixelColor(centre), expected[i]) << i;
     }

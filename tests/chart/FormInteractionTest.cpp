@@ -109,7 +109,7 @@ TEST(ChartHover, ShotVelocityAndEnergyOrPowerFactorUnderThePointer) {
     const QPoint first = PixelOf(*form.Chart1, 1, 300);
 
     // A live shot shows the time its line arrived.
-    const QString time = "     Time = " + form.ShotTimes[0].toString("HH:mm:ss");
+    const QString time = "     Time = " + form.shotSession().shotTimes()[0].toString("HH:mm:ss");
     form.Chart1MouseMove(MoveTo(first));
     EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     Energy = 450.00 J" + time);
 
@@ -317,7 +317,7 @@ TEST(WindowKeys, CtrlShiftFStartsFilterCtrlShiftRDoesNotRefresh) {
     form.FormKeyDown(&refresh);
     Settle();
     EXPECT_FALSE(refresh.isAccepted());
-    EXPECT_EQ(form.ShotSeries.size(), 5u);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 5u);
 
     QKeyEvent filter = KeyPress(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     form.FormKeyDown(&filter);
@@ -334,7 +334,7 @@ TEST(WindowKeys, TheApplicationHookTakesCtrlShiftRFirst) {
     QKeyEvent refresh = KeyPress(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(form.Memo1, &refresh);
     Settle();
-    EXPECT_EQ(form.ShotSeries.size(), 2u);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 2u);
 }
 
 TEST(WindowKeys, AltBReachesTheRangeThroughTheHook) {

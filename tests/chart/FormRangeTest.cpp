@@ -1,6 +1,7 @@
 // The A-B range of the window: default markers, membership, Alt+B cycling, cuts and the result mode.
 #include "ChartInput.h"
 #include "FormFixture.h"
+#include "chart/ChartWidget.h"
 #include "app/MemoBox.h"
 #include "decimal_separator_guard.h"
 
@@ -129,7 +130,7 @@ TEST(RangeCycle, ResultModeFitsTheMarkersToTheResult) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed({"5", "3", "12"});
-    form.toolLock.resultKind = 3;
+    ShowAsResult(form, ShownKind::Dv);
     form.CycleRange();
     EXPECT_TRUE(form.range.on);
     EXPECT_TRUE(form.range.resultMarkers);
@@ -201,8 +202,8 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         EXPECT_EQ(question.height, 165);
 
         EXPECT_EQ(form.Memo1->lines(), c.lines);
-        EXPECT_EQ(form.ShotSeries.size(), size_t(c.lines.size()));
-        EXPECT_EQ(form.ChartPointCount(), c.lines.size());
+        EXPECT_EQ(form.shotSession().shownMps().size(), size_t(c.lines.size()));
+        EXPECT_EQ(form.activeSeries->count(), c.lines.size());
         EXPECT_FALSE(form.range.on);
         EXPECT_TRUE(form.range.resetPending);
         // The status shows the default markers of the new series.
@@ -224,7 +225,7 @@ TEST(RangeCut, TheNewSeriesGetsItsOwnView) {
     form.range.markerB = QPointF(4, 1000);
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true));
-    ASSERT_EQ(form.ChartPointCount(), 3);
+    ASSERT_EQ(form.activeSeries->count(), 3);
     EXPECT_EQ(ShotAxisRange(form), QPointF(0, 25)); // the newest shots, as after any refill
     EXPECT_FALSE(form.chartView.navigated);
 }
@@ -255,7 +256,7 @@ TEST(RangeCut, RefusedWhileAToolResultIsShown) {
         [](TForm1& form) { form.toolLock.listLocked = true; },
         [](TForm1& form) { form.range.resultView = true; },
         [](TForm1& form) { form.range.resultMarkers = true; },
-        [](TForm1& form) { form.toolLock.resultKind = 3; },
+        [](TForm1& form) { ShowAsResult(form, ShownKind::Dv); },
     };
     int index = 0;
     for (const auto& enterResult : results) {

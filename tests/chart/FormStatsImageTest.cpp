@@ -3,6 +3,7 @@
 #include "app/MemoBox.h"
 #include "chart/ChartWidget.h"
 #include "chart/JpegWriter.h"
+#include "chart/tool_logic.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ TEST(StatsImage, ASymResultWithAZeroMeanGivesItsTitleNameAndAZeroCv) {
     fixture.feed({"300", "302", "302", "300"});
     form.RequestTool(2);
     QCoreApplication::sendPostedEvents(&form);
-    ASSERT_EQ(form.toolLock.resultKind, 1);
+    ASSERT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
 
     const QImage image = form.RenderStatsImage();
     EXPECT_EQ(ValueCell(image, 153), TextCell("0.00%", 200, 20));
@@ -195,9 +196,9 @@ TEST(StatsImage, ASymResultWithAZeroMeanGivesItsTitleNameAndAZeroCv) {
 
     // The title starts with SYM: the image's title row differs from one that starts with STAT.
     const QImage title = image.copy(0, 10, 600, 30);
-    form.toolLock.resultKind = 0;
+    form.RunToolMessage(ToolRefresh);
     EXPECT_NE(form.RenderStatsImage().copy(0, 10, 600, 30), title);
-    form.toolLock.resultKind = 1;
+    form.RunToolMessage(ToolSym);
     EXPECT_EQ(form.RenderStatsImage().copy(0, 10, 600, 30), title);
 
     form.SpeedButton8->click();

@@ -176,8 +176,8 @@ TEST(FormStatsView, TenShotsFromASerialMeterWithTheViewOpen) {
 
     EXPECT_EQ(view.summary().count, 10);
     EXPECT_NEAR(view.summary().mean, 300.24, 1e-6);
-    ASSERT_EQ(form.ShotTimes.size(), 10);
-    for (const QDateTime& time : form.ShotTimes)
+    ASSERT_EQ(form.shotSession().shotTimes().size(), 10);
+    for (const QDateTime& time : form.shotSession().shotTimes())
         EXPECT_GE(time, before);
 
     // VELORA_SCREENSHOT_DIR keeps pictures of the window and the view for a look by eye.

@@ -21,8 +21,8 @@ void RunTool(TForm1& form, int toolId) {
 
 std::vector<double> ChartYs(const TForm1& form) {
     std::vector<double> ys;
-    for (int i = 0; i < form.ChartPointCount(); ++i)
-        ys.push_back(form.ChartPointY(i));
+    for (int i = 0; i < form.activeSeries->count(); ++i)
+        ys.push_back(form.activeSeries->y(i));
     return ys;
 }
 
@@ -50,10 +50,10 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({-5, -2}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({-5, -2}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({-5, -2}));
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
-    EXPECT_EQ(form.toolLock.resultKind, 1);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
     EXPECT_TRUE(form.toolLock.listLocked);
     EXPECT_TRUE(form.range.resultView);
     EXPECT_TRUE(form.negativeLabelsAllowed);
@@ -74,7 +74,7 @@ TEST(ToolDv, AbsoluteStepsOfConsecutiveShots) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"2", "1"}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({2, 1}));
     EXPECT_EQ(form.Label20->text(), "dV: 2 points ");
-    EXPECT_EQ(form.toolLock.resultKind, 3);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 3);
     EXPECT_TRUE(form.toolLock.listLocked);
 }
 
@@ -91,7 +91,7 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     EXPECT_EQ(form.Memo1->lines(), QStringList({"10", "10", "-10", "-5", "-7"}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({10, 10, -10, -5, -7}));
     EXPECT_EQ(form.Label20->text(), "CMP: Memo - other.txt");
-    EXPECT_EQ(form.toolLock.resultKind, 2);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 2);
     ASSERT_EQ(fixture.prompts().openRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().openRequests.front();
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) ("));
@@ -126,7 +126,7 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
         EXPECT_FALSE(form.toolLock.listLocked);
         EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
         EXPECT_FALSE(form.IntakePaused());
-        EXPECT_EQ(form.toolLock.resultKind, 0);
+        EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
         EXPECT_FALSE(form.range.resultView);
     }
 }
@@ -145,10 +145,10 @@ TEST(ToolFailures, AHandEditedListIsCountedAfterTheToolGivesItBack) {
         fixture.feed({"310"});
 
         EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 310}));
+        EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 310}));
         EXPECT_EQ(ChartYs(form), std::vector<double>({300, 310}));
-        EXPECT_EQ(form.shotStats.count, 2);
-        EXPECT_DOUBLE_EQ(form.shotStats.mean, 305);
+        EXPECT_EQ(form.shotSession().stats().count, 2);
+        EXPECT_DOUBLE_EQ(form.shotSession().stats().mean, 305);
         EXPECT_EQ(form.Label8->text(), "2");
     }
 }
@@ -168,7 +168,7 @@ TEST(ToolLock, ResultToolsRefuseUntilRefresh) {
         RunTool(form, c.toolId);
         EXPECT_EQ(form.Label20->text(), c.text);
         EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
-        EXPECT_EQ(form.toolLock.resultKind, 1);
+        EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
     }
     EXPECT_TRUE(fixture.prompts().openRequests.isEmpty());
 }
@@ -206,7 +206,7 @@ TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {
     EXPECT_FALSE(form.IntakePaused());
     fixture.feed({"400"});
     EXPECT_EQ(form.Memo1->lines(), kFiveShots + QStringList{"400"});
-    EXPECT_EQ(form.ShotSeries.size(), 6u);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 6u);
 }
 
 TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
@@ -227,7 +227,7 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), kFiveShots);
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302, 303, 305}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_TRUE(form.range.on);
     EXPECT_TRUE(form.range.markersValid);
@@ -236,7 +236,7 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     EXPECT_EQ(form.range.centerOnRange, centring);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMinimum(ChartAxisId::Bottom), shotMin);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMaximum(ChartAxisId::Bottom), shotMax);
-    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_FALSE(form.toolLock.listLocked);
     EXPECT_FALSE(form.range.resultView);
     EXPECT_FALSE(form.range.savedView.valid);
@@ -251,13 +251,13 @@ TEST(ToolRefresh, RebuildsTheShotsFromAnEditedList) {
     TForm1& form = fixture.form();
     fixture.feed({"300", "301"});
     form.Memo1->setLines({" 300 ", "", "305", "310 m/s"});
-    ASSERT_TRUE(form.refreshPending);
+    ASSERT_TRUE(form.shotSession().refreshPending());
     RunTool(form, 1);
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "305", "310"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 305, 310}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 305, 310}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({300, 305, 310}));
-    EXPECT_FALSE(form.refreshPending);
+    EXPECT_FALSE(form.shotSession().refreshPending());
     EXPECT_EQ(form.Label8->text(), "3");
 }
 
@@ -268,7 +268,7 @@ TEST(ToolFilter, TheFilterToolUnlocksAResult) {
     RunTool(form, 2);
     RunTool(form, 5);
     EXPECT_FALSE(form.toolLock.listLocked);
-    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_FALSE(form.IntakePaused());
     EXPECT_FALSE(form.toolLock.busy);
 }
@@ -287,7 +287,7 @@ TEST(ToolFilter, FilterOnAResultFiltersTheShotsItStandsFor) {
         EXPECT_FALSE(form.negativeLabelsAllowed) << tool;
         fixture.feed({"306"}); // live shots join the shots, not the differences
         form.RefreshShots();
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 301, 302, 303, 305, 306})) << tool;
+        EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302, 303, 305, 306})) << tool;
         EXPECT_EQ(form.Label8->text(), "6") << tool;
     }
 }

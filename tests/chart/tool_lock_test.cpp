@@ -20,7 +20,6 @@ TEST(ToolLock, TakeSnapshotHandsTheShotsBackOnce) {
     ToolLock lock;
     const QDateTime first(QDate(2026, 5, 1), QTime(9, 30, 0));
     lock.LockList({"301.5", "299.0"}, {first, first.addSecs(20)});
-    lock.resultKind = 2;
     ASSERT_TRUE(lock.listLocked);
     const ShotSnapshot held = lock.TakeSnapshot();
     EXPECT_EQ(held.lines, QStringList({"301.5", "299.0"}));
@@ -28,15 +27,12 @@ TEST(ToolLock, TakeSnapshotHandsTheShotsBackOnce) {
     EXPECT_FALSE(lock.listLocked);
     EXPECT_TRUE(lock.TakeSnapshot().lines.isEmpty());
     EXPECT_TRUE(lock.sourceTimes.isEmpty());
-    EXPECT_EQ(lock.resultKind, 2); // the result on screen is not the snapshot's business
 }
 
-TEST(ToolLock, ReleaseLeavesNoLockSnapshotOrResult) {
+TEST(ToolLock, ReleaseLeavesNoLockOrSnapshot) {
     ToolLock lock;
     lock.LockList({"1"});
-    lock.resultKind = 3;
     lock.Release();
     EXPECT_FALSE(lock.listLocked);
     EXPECT_TRUE(lock.sourceSnapshot.isEmpty());
-    EXPECT_EQ(lock.resultKind, 0);
 }

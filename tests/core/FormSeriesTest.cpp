@@ -34,9 +34,9 @@ TEST(ShotStatistics, ClearShowsEveryZeroText) {
     EXPECT_EQ(StatTexts(form), QStringList({"0.0", "0.0", "0.0", "0.0", "0.0", "0"}));
     EXPECT_EQ(form.Label15->text(), QStringLiteral("0.00"));
     EXPECT_EQ(form.Label19->text(), QStringLiteral("0.00"));
-    EXPECT_TRUE(form.ShotSeries.empty());
+    EXPECT_TRUE(form.shotSession().shownMps().empty());
     EXPECT_EQ(form.Memo1->lineCount(), 0);
-    EXPECT_EQ(form.nextShotNumber, 1);
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 1);
 }
 
 TEST(ShotStatistics, ZeroTextsFollowTheMasks) {
@@ -61,55 +61,31 @@ TEST(ShotSeriesMirror, MemoLinesReReadWithTheirLastNumber) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     form.Memo1->setLines({"345.6 nr 12", "no digits here", "", "  301,5  "});
-    EXPECT_TRUE(form.memoEdited);
-    EXPECT_TRUE(form.refreshPending);
+    EXPECT_TRUE(form.shotSession().listEdited());
+    EXPECT_TRUE(form.shotSession().refreshPending());
     EXPECT_EQ(form.CountNumericLines(), 2);
     form.SyncSeriesFromMemo(true);
-    ASSERT_EQ(form.ShotSeries.size(), 2u);
-    EXPECT_DOUBLE_EQ(form.ShotSeries[0], 345.6);
-    EXPECT_DOUBLE_EQ(form.ShotSeries[1], 301.5);
-    EXPECT_FALSE(form.memoEdited);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 2u);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps()[0], 345.6);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps()[1], 301.5);
+    EXPECT_FALSE(form.shotSession().listEdited());
     // Lines written in ft/s re-read as metres per second.
     form.SyncSeriesFromMemo(false);
-    EXPECT_DOUBLE_EQ(form.ShotSeries[0], 345.6 * 0.3048);
-}
-
-TEST(ShotSeriesMirror, AppendCutsOnlyFromTheTenThousandHundredAndFirst) {
-    FormFixture fixture;
-    TForm1& form = fixture.form();
-    form.ShotSeries.assign(10099, 1.0);
-    form.AppendShotValue(2.0);
-    EXPECT_EQ(form.ShotSeries.size(), 10100u);
-    form.AppendShotValue(3.0);
-    EXPECT_EQ(form.ShotSeries.size(), 10000u);
-    EXPECT_DOUBLE_EQ(form.ShotSeries.back(), 3.0);
-    EXPECT_DOUBLE_EQ(form.ShotSeries[form.ShotSeries.size() - 2], 2.0);
-}
-
-TEST(ShotSeriesMirror, DropOldestShotsBounds) {
-    FormFixture fixture;
-    TForm1& form = fixture.form();
-    form.ShotSeries = {1, 2, 3};
-    form.DropOldestShots(0);
-    form.DropOldestShots(-4);
-    EXPECT_EQ(form.ShotSeries.size(), 3u);
-    form.DropOldestShots(2);
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({3}));
-    form.DropOldestShots(7);
-    EXPECT_TRUE(form.ShotSeries.empty());
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps()[0], 345.6 * 0.3048);
 }
 
 TEST(ShotSeriesMirror, RebuildRefillsTheListAndRecomputesEverything) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    form.ShotSeries = {300.0, 302.0, 304.0, 310.0};
+    // The series alone, with nothing shown yet: the rebuild shows it.
+    form.shotSession().replaceShots({}, {300.0, 302.0, 304.0, 310.0}, {});
     form.RebuildFromSeries();
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "302", "304", "310"}));
-    EXPECT_FALSE(form.memoEdited);
-    EXPECT_EQ(form.nextShotNumber, 5);
-    EXPECT_EQ(form.shotStats.count, 4);
-    EXPECT_DOUBLE_EQ(form.shotStats.mean, 304.0);
-    EXPECT_DOUBLE_EQ(form.shotStats.sumOfSquares, 300.0 * 300 + 302.0 * 302 + 304.0 * 304 + 310.0 * 310);
+    EXPECT_FALSE(form.shotSession().listEdited());
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 5);
+    EXPECT_EQ(form.shotSession().stats().count, 4);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().mean, 304.0);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().sumOfSquares, 300.0 * 300 + 302.0 * 302 + 304.0 * 304 + 310.0 * 310);
     EXPECT_EQ(form.Label2->text(), QStringLiteral("310.0"));
     EXPECT_EQ(StatTexts(form), QStringList({"304.0", "310.0", "300.0", "10.0", "4.32", "4"}));
 }

@@ -39,12 +39,12 @@ TEST(ShotFilterWindow, FilterKeepsThePassingLinesAndSkipsTextWithoutANumber) {
     form.FilterMemo();
 
     EXPECT_EQ(form.Memo1->lines(), QStringList{"310"});
-    EXPECT_EQ(form.ShotSeries, std::vector<double>{310});
-    EXPECT_EQ(form.nextShotNumber, 2);
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>{310});
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 2);
     EXPECT_EQ(form.Label20->text(), "FILTER: 1 points | Velocity:V(300~)");
     EXPECT_TRUE(form.ShotFilter.velocity.active);
-    EXPECT_FALSE(form.memoEdited);
-    EXPECT_FALSE(form.refreshPending);
+    EXPECT_FALSE(form.shotSession().listEdited());
+    EXPECT_FALSE(form.shotSession().refreshPending());
 }
 
 TEST(ShotFilterWindow, FilterNumbersOnlyTheLinesWithANumber) {
@@ -76,7 +76,7 @@ TEST(ShotFilterWindow, FilterThatRejectsEverythingChangesNothing) {
     EXPECT_EQ(fixture.prompts().messages,
               QStringList{"The filter rejected all data. Check the INI [FILTER]."});
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300, 310}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 310}));
     EXPECT_EQ(form.Label20->text(), "before");
 }
 
@@ -97,14 +97,14 @@ TEST(ShotFilterWindow, FilterReleasesAToolLock) {
     form.Memo1->setPlainText("300");
     form.SetIntakePaused(true, false);
     form.toolLock.listLocked = true;
-    form.toolLock.resultKind = 2;
+    ShowAsResult(form, ShownKind::Cmp);
     form.toolLock.sourceSnapshot = QStringList{"1", "2"};
 
     form.FilterMemo();
 
     EXPECT_FALSE(form.IntakePaused());
     EXPECT_FALSE(form.toolLock.listLocked);
-    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
 }
 
@@ -132,7 +132,7 @@ TEST(ShotFilterWindow, LiveShotsAreJudgedOnlyByRulesMarkedLive) {
         FormFixture fixture(FilterSettings(c.filter, c.velocity));
         fixture.feed({"250", "300", "310"});
         EXPECT_EQ(fixture.form().Memo1->lines(), c.kept) << c.filter << " " << c.velocity;
-        EXPECT_EQ(fixture.form().nextShotNumber, 4) << c.filter << " " << c.velocity;
+        EXPECT_EQ(fixture.form().shotSession().peekShotNumber(), 4) << c.filter << " " << c.velocity;
     }
 }
 

@@ -1,6 +1,7 @@
 // LOAD and CMP of other chronographs' files through the window: one string straight in, the question for
 // several, the display unit, refusals, and CMP against a live series.
 #include "FormFixture.h"
+#include "chart/ChartWidget.h"
 #include "app/MemoBox.h"
 
 #include <QCheckBox>
@@ -46,10 +47,10 @@ TEST(LoadDeviceFile, OneStringLoadsWithoutAQuestionInTheDisplayUnit) {
         EXPECT_TRUE(fixture.prompts().stringQuestions.isEmpty());
         EXPECT_TRUE(fixture.prompts().messages.isEmpty());
         EXPECT_EQ(form.Memo1->lines(), c.lines);
-        EXPECT_EQ(form.shotStats.count, 3);
-        EXPECT_NEAR(form.shotStats.mean, c.mean, 1e-9);
-        EXPECT_EQ(form.ChartPointCount(), 3);
-        EXPECT_EQ(form.nextShotNumber, 4);
+        EXPECT_EQ(form.shotSession().stats().count, 3);
+        EXPECT_NEAR(form.shotSession().stats().mean, c.mean, 1e-9);
+        EXPECT_EQ(form.activeSeries->count(), 3);
+        EXPECT_EQ(form.shotSession().peekShotNumber(), 4);
         EXPECT_EQ(form.Label20->text(), "LOAD: LabRadar report, 3 added");
     }
 }
@@ -100,7 +101,7 @@ TEST(LoadDeviceFile, LoadedStringsFollowTheListedShots) {
     LoadSample(fixture, "magnetospeed_v3_LOG.csv");
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"830", "830", "835"}));
-    EXPECT_EQ(form.shotStats.count, 3);
+    EXPECT_EQ(form.shotSession().stats().count, 3);
     EXPECT_EQ(form.autosaveBase, QStringList({"830", "830", "835"}));
     EXPECT_EQ(form.Label20->text(), "LOAD: MagnetoSpeed log, 2 added");
 }
@@ -115,7 +116,7 @@ TEST(LoadDeviceFile, RefusedFileShowsTheReasonAndKeepsTheList) {
     ASSERT_EQ(fixture.prompts().messages.size(), 1);
     EXPECT_FALSE(fixture.prompts().messages.front().isEmpty());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"812"}));
-    EXPECT_EQ(form.shotStats.count, 1);
+    EXPECT_EQ(form.shotSession().stats().count, 1);
 }
 
 TEST(CmpDeviceFile, LabRadarStringIsSubtractedFromTheLiveSeries) {
@@ -132,7 +133,7 @@ TEST(CmpDeviceFile, LabRadarStringIsSubtractedFromTheLiveSeries) {
     // partner.
     EXPECT_EQ(form.Memo1->lines(), QStringList({"8.07", "-9.24", "0", "790"}));
     EXPECT_EQ(form.Label20->text(), "CMP: Memo - labradar_SR0004_Report.csv");
-    EXPECT_EQ(form.toolLock.resultKind, 2);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 2);
 }
 
 TEST(CmpDeviceFile, CancelledQuestionShowsNothing) {
@@ -147,6 +148,6 @@ TEST(CmpDeviceFile, CancelledQuestionShowsNothing) {
     EXPECT_EQ(fixture.prompts().stringQuestions.size(), 1);
     EXPECT_EQ(fixture.prompts().stringQuestions.front().caption, "CMP: ProChrono export");
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
-    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_FALSE(form.toolLock.listLocked);
 }

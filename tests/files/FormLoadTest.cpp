@@ -47,10 +47,10 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     EXPECT_EQ(request.fileName, "Velora.csv");
     EXPECT_TRUE(request.folder.isEmpty());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"812.44", "799.1", "805"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({812.44, 799.1, 805}));
-    EXPECT_EQ(form.shotStats.count, 3);
-    EXPECT_DOUBLE_EQ(form.shotStats.lastVelocity, 805);
-    EXPECT_EQ(form.nextShotNumber, 4);
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({812.44, 799.1, 805}));
+    EXPECT_EQ(form.shotSession().stats().count, 3);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().lastVelocity, 805);
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 4);
     EXPECT_EQ(form.Label20->text(), "LOAD: 3 added, total 3 points");
     EXPECT_EQ(form.autosaveBase, QStringList({"812.44", "799.1", "805"}));
 }
@@ -100,7 +100,7 @@ TEST(LoadShots, LoadedShotsFollowTheListedOnesAndContinueTheFilterNumbering) {
 
         EXPECT_EQ(form.Memo1->lines(), listed + c.added) << c.shots << " " << c.velocity;
         EXPECT_EQ(form.Label20->text(), c.status) << c.shots << " " << c.velocity;
-        EXPECT_EQ(form.nextShotNumber, listed.size() + c.added.size() + 1);
+        EXPECT_EQ(form.shotSession().peekShotNumber(), listed.size() + c.added.size() + 1);
     }
 }
 
@@ -132,12 +132,12 @@ TEST(LoadShots, TenThousandAndFiveValuesKeepTheNewestTenThousand) {
     form.Button2Click();
 
     EXPECT_EQ(form.Label20->text(), "LOAD: 10005 added, total 10005 points");
-    ASSERT_EQ(form.ShotSeries.size(), 10000u);
-    EXPECT_EQ(form.ShotSeries.front(), 6);
-    EXPECT_EQ(form.ShotSeries.back(), 10005);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 10000u);
+    EXPECT_EQ(form.shotSession().shownMps().front(), 6);
+    EXPECT_EQ(form.shotSession().shownMps().back(), 10005);
     EXPECT_EQ(form.Memo1->lineCount(), 10000);
     EXPECT_EQ(form.Memo1->line(0), "6");
-    EXPECT_EQ(form.nextShotNumber, 10001);
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 10001);
     EXPECT_EQ(form.autosaveBase.size(), 10005);
 }
 
@@ -172,9 +172,9 @@ TEST(LoadShots, AHandEditedListIsRefreshedAndRebuiltFromItsTexts) {
     Offer(fixture, "one.txt", "320\r\n");
     form.Button2Click();
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300.46", "310", "320"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300.46, 310, 320}));
-    EXPECT_FALSE(form.memoEdited);
-    EXPECT_FALSE(form.refreshPending);
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300.46, 310, 320}));
+    EXPECT_FALSE(form.shotSession().listEdited());
+    EXPECT_FALSE(form.shotSession().refreshPending());
     EXPECT_EQ(form.Label20->text(), "LOAD: 1 added, total 3 points");
 }
 
@@ -183,7 +183,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     TForm1& form = fixture.form();
     form.SetIntakePaused(true, false);
     form.toolLock.listLocked = true;
-    form.toolLock.resultKind = 3;
+    ShowAsResult(form, ShownKind::Dv);
     form.autosavePending = QStringList{"1", "2"};
     Offer(fixture, "one.txt", "320\r\n");
 
@@ -191,7 +191,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
 
     EXPECT_FALSE(form.IntakePaused());
     EXPECT_FALSE(form.toolLock.listLocked);
-    EXPECT_EQ(form.toolLock.resultKind, 0);
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_TRUE(form.autosavePending.isEmpty());
     EXPECT_EQ(form.autosaveBase, QStringList{"320"});
 }
@@ -235,7 +235,7 @@ TEST(LoadShots, CancellingTheProgressChangesNothing) {
     form.Button2Click();
 
     EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
-    EXPECT_EQ(form.ShotSeries, std::vector<double>{300});
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>{300});
     EXPECT_EQ(form.autosaveBase, QStringList{"kept"});
     EXPECT_EQ(form.Label20->text(), "LOAD: cancelled");
     EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);

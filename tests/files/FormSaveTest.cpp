@@ -144,7 +144,7 @@ TEST(SaveShots, ConvertingModeWritesTheEnergiesOfAHandEditedList) {
     ASSERT_EQ(rows.size(), 6);
     EXPECT_TRUE(rows[3].startsWith("1\t200\t200.00\t")) << rows[3].toStdString();
     EXPECT_EQ(rows[4], "2\t300\t450.00" + QString(9, '\t'));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({200, 300}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({200, 300}));
 }
 
 TEST(SaveShots, CancelWritesNothingAndKeepsTheIndex) {

@@ -62,31 +62,17 @@ TEST(ShotTimes, LiveShotsCarryTheirArrivalTime) {
     fixture.feed({"300", "junk", "301"});
     const QDateTime after = QDateTime::currentDateTime();
 
-    ASSERT_EQ(form.ShotTimes.size(), 2);
-    ASSERT_EQ(form.ShotSeries.size(), 2u);
-    for (const QDateTime& time : form.ShotTimes) {
+    ASSERT_EQ(form.shotSession().shotTimes().size(), 2);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 2u);
+    for (const QDateTime& time : form.shotSession().shotTimes()) {
         EXPECT_GE(time, before);
         EXPECT_LE(time, after);
     }
-    EXPECT_EQ(form.ChartPointTime(1), form.ShotTimes[1]);
+    EXPECT_EQ(form.shotSession().shownTime(1), form.shotSession().shotTimes()[1]);
 
     form.ButtonClearClick();
-    EXPECT_TRUE(form.ShotTimes.isEmpty());
-    EXPECT_FALSE(form.ChartPointTime(0).isValid());
-}
-
-TEST(ShotTimes, TheCapCutsValuesAndTimesTogether) {
-    FormFixture fixture;
-    TForm1& form = fixture.form();
-    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0, 0));
-    for (int i = 0; i < 10101; ++i)
-        form.AppendShotValue(300 + i % 7, start.addSecs(i));
-
-    ASSERT_EQ(form.ShotSeries.size(), 10000u);
-    ASSERT_EQ(form.ShotTimes.size(), 10000);
-    EXPECT_EQ(form.ShotTimes.front(), start.addSecs(101)); // shot 102 is the oldest kept
-    EXPECT_EQ(form.ShotTimes.back(), start.addSecs(10100));
-    EXPECT_NEAR(form.ToDisplayVelocity(form.ShotSeries.front()), 300 + 101 % 7, 1e-9);
+    EXPECT_TRUE(form.shotSession().shotTimes().isEmpty());
+    EXPECT_FALSE(form.shotSession().shownTime(0).isValid());
 }
 
 TEST(ShotTimes, CsvHasNoTimeColumnByDefault) {
@@ -107,10 +93,10 @@ TEST(ShotTimes, CsvTimeColumnRoundTripsThroughLoad) {
     const DecimalSeparatorGuard point('.');
     FormFixture fixture([](const QString& dir) { UseShotTime(dir, "1"); });
     TForm1& form = fixture.form();
-    fixture.feed({"300", "305"});
     const QDateTime stamp(QDate(2026, 12, 15), QTime(8, 7, 4));
-    form.ShotTimes[0] = stamp; // a known first time, the second one stays the arrival time
-    const QList<QDateTime> saved = form.ShotTimes;
+    form.AddShot("300", stamp); // a known first time, the second one is the arrival time
+    form.AddShot("305");
+    const QList<QDateTime> saved = form.shotSession().shotTimes();
 
     const QStringList lines = FileLines(SaveCsv(fixture, "timed.csv"));
     ASSERT_EQ(lines.size(), 5);
@@ -121,17 +107,17 @@ TEST(ShotTimes, CsvTimeColumnRoundTripsThroughLoad) {
     form.ButtonClearClick();
     fixture.prompts().openAnswers.push_back(fixture.dir() + "/timed.csv");
     form.Button2Click();
-    ASSERT_EQ(form.ShotSeries.size(), 2u);
-    ASSERT_EQ(form.ShotTimes.size(), 2);
-    EXPECT_EQ(form.ShotTimes[0], stamp);
-    EXPECT_EQ(form.ShotTimes[1], Seconds(saved[1]));
+    ASSERT_EQ(form.shotSession().shownMps().size(), 2u);
+    ASSERT_EQ(form.shotSession().shotTimes().size(), 2);
+    EXPECT_EQ(form.shotSession().shotTimes()[0], stamp);
+    EXPECT_EQ(form.shotSession().shotTimes()[1], Seconds(saved[1]));
 
     // Loading once more appends: the shots already listed keep their times beside the new ones.
     fixture.prompts().openAnswers.push_back(fixture.dir() + "/timed.csv");
     form.Button2Click();
-    ASSERT_EQ(form.ShotTimes.size(), 4);
-    EXPECT_EQ(form.ShotTimes[0], stamp);
-    EXPECT_EQ(form.ShotTimes[2], stamp);
+    ASSERT_EQ(form.shotSession().shotTimes().size(), 4);
+    EXPECT_EQ(form.shotSession().shotTimes()[0], stamp);
+    EXPECT_EQ(form.shotSession().shotTimes()[2], stamp);
 }
 
 TEST(ShotTimes, EveryRebuildKeepsEachShotsTime) {
@@ -139,10 +125,9 @@ TEST(ShotTimes, EveryRebuildKeepsEachShotsTime) {
         WriteIni(dir + "/velora.ini", "[FILTER]\r\nFilter=0\r\nShots=S(~)\r\nVelocity=V(302~)\r\n");
     });
     TForm1& form = fixture.form();
-    fixture.feed({"300", "301", "302", "303", "304", "305"});
     const QDateTime t0(QDate(2026, 12, 15), QTime(8, 0, 0));
     for (int i = 0; i < 6; ++i)
-        form.ShotTimes[i] = t0.addSecs(10 * i);
+        form.AddShot(QString::number(300 + i), t0.addSecs(10 * i));
     const auto timesOf = [&t0](std::initializer_list<int> shots) {
         QList<QDateTime> times;
         for (int shot : shots)
@@ -151,25 +136,25 @@ TEST(ShotTimes, EveryRebuildKeepsEachShotsTime) {
     };
 
     form.RefreshShots();
-    EXPECT_EQ(form.ShotTimes, timesOf({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(form.shotSession().shotTimes(), timesOf({0, 1, 2, 3, 4, 5}));
 
     form.RequestTool(ToolSym);
     QCoreApplication::sendPostedEvents(&form);
     ASSERT_TRUE(form.ResultMode());
-    EXPECT_FALSE(form.ChartPointTime(0).isValid()); // a difference has no time
+    EXPECT_FALSE(form.shotSession().shownTime(0).isValid()); // a difference has no time
     form.RefreshShots();
-    EXPECT_EQ(form.ShotTimes, timesOf({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(form.shotSession().shotTimes(), timesOf({0, 1, 2, 3, 4, 5}));
 
     form.FilterMemo(); // V(302~) keeps what is above 302
-    EXPECT_EQ(form.ShotTimes, timesOf({3, 4, 5}));
+    EXPECT_EQ(form.shotSession().shotTimes(), timesOf({3, 4, 5}));
 
     form.CycleRange();
     form.range.markerA = QPointF(2, 0);
     form.range.markerB = QPointF(3, 1000);
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true)); // the second and third of them
-    EXPECT_EQ(form.ShotTimes, timesOf({4, 5}));
-    EXPECT_EQ(form.ChartPointTime(1), t0.addSecs(50));
+    EXPECT_EQ(form.shotSession().shotTimes(), timesOf({4, 5}));
+    EXPECT_EQ(form.shotSession().shownTime(1), t0.addSecs(50));
 }
 
 TEST(ShotTimes, DeviceFileShotsKeepTheFilesTimes) {
@@ -182,19 +167,18 @@ TEST(ShotTimes, DeviceFileShotsKeepTheFilesTimes) {
     file.close();
     fixture.prompts().openAnswers.push_back(path);
     form.Button2Click();
-    ASSERT_EQ(form.ShotSeries.size(), 2u);
-    ASSERT_EQ(form.ShotTimes.size(), 2);
-    EXPECT_EQ(form.ShotTimes[0], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 1)));
-    EXPECT_EQ(form.ShotTimes[1], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 40)));
+    ASSERT_EQ(form.shotSession().shownMps().size(), 2u);
+    ASSERT_EQ(form.shotSession().shotTimes().size(), 2);
+    EXPECT_EQ(form.shotSession().shotTimes()[0], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 1)));
+    EXPECT_EQ(form.shotSession().shotTimes()[1], QDateTime(QDate(2023, 11, 19), QTime(18, 7, 40)));
 }
 
 TEST(ShotTimes, HoverReadOutShowsTheTimeOnlyWhenTheShotHasOne) {
     const DecimalSeparatorGuard point('.');
     FormFixture fixture;
     TForm1& form = fixture.form();
-    fixture.feed({"300", "310"});
-    form.ShotTimes[0] = QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7));
-    form.ShotTimes[1] = QDateTime();
+    form.AddShot("300", QDateTime(QDate(2026, 12, 15), QTime(9, 41, 7)));
+    form.AddShot("310", QDateTime());
 
     form.ShowHoverReadout(form.Chart1->calcXPosValue(1), form.Chart1->calcYPosValue(300));
     EXPECT_TRUE(form.Label20->text().startsWith("Shot = 1 ")) << form.Label20->text().toStdString();

@@ -191,7 +191,7 @@ TEST(BleLink, NotificationsReachTheListAsShotsAndHexLines) {
     fixture.ble().notify(kFfe1, 0, "301.");
     Pump();
     EXPECT_EQ(Joined(form.Memo1->lines()), "300.5|41 42 00 43");
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({300.5}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300.5}));
     EXPECT_EQ(form.bleLink->textBuffer(), "301.");
 }
 
@@ -364,7 +364,7 @@ TEST(BleLink, ClosingWhileStreamingAddsNoShotAndDoesNotReconnect) {
     Pump();
     QTest::qWait(kPastReconnectMs);
     EXPECT_EQ(form.Memo1->lineCount(), 0);
-    EXPECT_TRUE(form.ShotSeries.empty());
+    EXPECT_TRUE(form.shotSession().shownMps().empty());
     EXPECT_NE(Status(form), "Reconnecting...");
     EXPECT_EQ(ble.count("discover"), 1);
 }
@@ -422,7 +422,7 @@ protected:
         return QTest::qWaitFor([&] { return Status(*window) == text; }, kMockWaitMs);
     }
     bool waitForShots(std::size_t n) {
-        return QTest::qWaitFor([&] { return window->ShotSeries.size() >= n; }, kMockWaitMs);
+        return QTest::qWaitFor([&] { return window->shotSession().shownMps().size() >= n; }, kMockWaitMs);
     }
     QByteArray log() const {
         QFile file(mockLog);
@@ -463,7 +463,7 @@ TEST_F(BleMockIntegration, ConnectStreamsKeepsAliveAndComesBackAfterALoss) {
 
     const std::vector<double> burst = {315.6, 316.2, 314.9, 317.4};
     ASSERT_TRUE(waitForShots(4));
-    EXPECT_EQ(form.ShotSeries, burst);
+    EXPECT_EQ(form.shotSession().shownMps(), burst);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Memo1->lines().contains("41 42 00 80"); }, kMockWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log().contains("KVEX WriteValue b'\\x00'"); }, kMockWaitMs));
 
@@ -475,7 +475,7 @@ TEST_F(BleMockIntegration, ConnectStreamsKeepsAliveAndComesBackAfterALoss) {
     // The device sends its burst again once subscribed anew.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::vector<double>& series = form.ShotSeries;
+            const std::vector<double>& series = form.shotSession().shownMps();
             return series.size() >= 8 && std::equal(burst.rbegin(), burst.rend(), series.rbegin());
         },
         kMockWaitMs));
@@ -486,7 +486,7 @@ TEST_F(BleMockIntegration, ACharacteristicFoundThroughItsCccdStreams) {
     form.Edit2->setText("c0-ff-ee-00-00-03");
     form.CONNECT->click();
     ASSERT_TRUE(waitForShots(1));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({320.5}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({320.5}));
     EXPECT_EQ(Status(form), "Connected");
     EXPECT_EQ(form.bleLink->notifyCharacteristic()->uuid, QUuid("{6e400003-b5a3-f393-e0a9-e50e24dcca9e}"));
 }

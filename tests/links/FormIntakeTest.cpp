@@ -22,7 +22,7 @@ TEST(ShotIntake, QueuedLinesAreAddedInOrderByOneDrain) {
     form.PostShotsReady();
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301.1", "302.2", "303.3"}));
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({301.1, 302.2, 303.3}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.1, 302.2, 303.3}));
     EXPECT_EQ(form.pendingShotQueue.size(), 0u);
     EXPECT_FALSE(form.intakeActive);
     EXPECT_FALSE(form.deferChartRepaint);
@@ -32,7 +32,7 @@ TEST(ShotIntake, ALineWithoutANumberUsesNoShotNumber) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed({"hello", "nr 7", "", "300 nr 1"});
-    EXPECT_EQ(form.nextShotNumber, 2);
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 2);
     EXPECT_EQ(form.Memo1->lineCount(), 1);
 }
 
@@ -41,8 +41,8 @@ TEST(ShotIntake, StoresMetresPerSecondAndShowsTheDisplayUnit) {
     TForm1& form = fixture.form();
     fixture.feed({"1000"});
     EXPECT_EQ(form.Memo1->lines(), QStringList({"1000"}));
-    ASSERT_EQ(form.ShotSeries.size(), 1u);
-    EXPECT_DOUBLE_EQ(form.ShotSeries[0], 1000 * 0.3048);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 1u);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps()[0], 1000 * 0.3048);
     EXPECT_EQ(form.Label16->text(), QStringLiteral("ft/s"));
 }
 
@@ -62,15 +62,15 @@ TEST(ShotIntake, TheTenThousandHundredAndFirstShotLeavesTheNewestTenThousand) {
         lines.append(QString::number(i));
     fixture.feed(lines);
     EXPECT_EQ(form.Memo1->lineCount(), 10000);
-    EXPECT_EQ(form.ShotSeries.size(), 10000u);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 10000u);
     EXPECT_EQ(form.Memo1->line(0), QStringLiteral("102"));
-    EXPECT_DOUBLE_EQ(form.ShotSeries.front(), 102.0);
-    EXPECT_DOUBLE_EQ(form.ShotSeries.back(), 10101.0);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps().front(), 102.0);
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps().back(), 10101.0);
 
     // The statistics describe the kept shots only, and a refresh finds the same figures.
-    EXPECT_EQ(form.shotStats.count, 10000);
-    EXPECT_DOUBLE_EQ(form.shotStats.minimum, 102.0);
-    EXPECT_DOUBLE_EQ(form.shotStats.mean, (102.0 + 10101.0) / 2);
+    EXPECT_EQ(form.shotSession().stats().count, 10000);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().minimum, 102.0);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().mean, (102.0 + 10101.0) / 2);
     EXPECT_EQ(form.Label8->text(), QStringLiteral("10000"));
     const auto gridTexts = [&form] {
         QStringList texts;
@@ -95,7 +95,7 @@ TEST(ShotIntake, PausedIntakeDropsLinesAtTheProducerAndInTheDrain) {
     EXPECT_FALSE(form.pendingShotQueue.push(
         "303", [&form] { QCoreApplication::postEvent(&form, new QEvent(WM_SHOTS_READY)); }));
     QCoreApplication::sendPostedEvents(&form);
-    EXPECT_TRUE(form.ShotSeries.empty());
+    EXPECT_TRUE(form.shotSession().shownMps().empty());
 
     form.SetIntakePaused(false, false);
     fixture.feed({"304"});
@@ -109,13 +109,13 @@ TEST(ShotIntake, LinesFromAProducerThreadArriveInOrder) {
     simulator.start();
     QElapsedTimer clock;
     clock.start();
-    while (form.ShotSeries.size() < 500 && clock.elapsed() < 20000)
+    while (form.shotSession().shownMps().size() < 500 && clock.elapsed() < 20000)
         QTest::qWait(5);
     simulator.wait();
     QCoreApplication::sendPostedEvents(&form);
-    ASSERT_EQ(form.ShotSeries.size(), 500u);
+    ASSERT_EQ(form.shotSession().shownMps().size(), 500u);
     for (int i = 0; i < 500; ++i)
-        ASSERT_DOUBLE_EQ(form.ShotSeries[i], MeterSimulator::VelocityOf(i));
+        ASSERT_DOUBLE_EQ(form.shotSession().shownMps()[i], MeterSimulator::VelocityOf(i));
 }
 
 namespace {
@@ -132,7 +132,7 @@ void QueueFlood(TForm1& form) {
 }
 
 int LinesAdded(const TForm1& form) {
-    return form.nextShotNumber - 1;
+    return form.shotSession().peekShotNumber() - 1;
 }
 
 } // namespace
@@ -155,11 +155,11 @@ TEST(ShotIntake, AFloodIsAddedInSlicesWithTheEventLoopTurningBetweenThem) {
     EXPECT_GE(seenPartWay.size(), 3u);
     EXPECT_EQ(form.pendingShotQueue.size(), 0u);
     // No line lost or reordered: the series holds the newest shots, one after the other.
-    const std::size_t kept = form.ShotSeries.size();
+    const std::size_t kept = form.shotSession().shownMps().size();
     ASSERT_GE(kept, static_cast<std::size_t>(kKeptShots));
     ASSERT_LE(kept, static_cast<std::size_t>(kShotCutThreshold));
     for (std::size_t i = 0; i < kept; ++i)
-        ASSERT_DOUBLE_EQ(form.ShotSeries[i], kFloodLines - static_cast<double>(kept) + 1 + i) << i;
+        ASSERT_DOUBLE_EQ(form.shotSession().shownMps()[i], kFloodLines - static_cast<double>(kept) + 1 + i) << i;
     EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), QString::number(kFloodLines));
     EXPECT_FALSE(form.intakeActive);
     EXPECT_FALSE(form.deferChartRepaint);
@@ -189,7 +189,7 @@ TEST(ShotIntake, LinesBeyondTheCapAreDroppedWithALogLineSayingHowMany) {
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(form.EnqueueMeterLine(line));
     form.DrainPendingShots();
-    EXPECT_GT(form.ShotSeries.size(), 0u);
+    EXPECT_GT(form.shotSession().shownMps().size(), 0u);
     EXPECT_EQ(form.pendingShotQueue.size() + LinesAdded(form), kMaxUnreadMeterLines);
     form.SetIntakePaused(true, false); // the rest would only take time
     QCoreApplication::sendPostedEvents();

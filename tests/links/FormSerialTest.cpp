@@ -63,7 +63,7 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     ASSERT_TRUE(s.waitForShots(4));
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", "302.5", "303.5", "312.5"}))
         << Joined(form.Memo1->lines());
-    EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 302.5, 303.5, 312.5}));
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.5, 302.5, 303.5, 312.5}));
 
     form.Button1Click();
     EXPECT_FALSE(form.serialLink.isOpen());
@@ -217,7 +217,7 @@ TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     QTest::qWait(100);
     EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301"})) << Joined(form.Memo1->lines());
-    EXPECT_EQ(form.ShotSeries.size(), 1u);
+    EXPECT_EQ(form.shotSession().shownMps().size(), 1u);
 }
 
 TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {

@@ -150,17 +150,17 @@ TEST(IntakeStress, ProducersDrainsPausesAndTheCloseKeepEveryLineOnceAndInOrder) 
     runUntilReleasedArePushed();
     release(kMaxLinesPerProducer);
     drainAndRecord();
-    const std::size_t shotsAtClose = form.ShotSeries.size();
+    const std::size_t shotsAtClose = form.shotSession().shownMps().size();
     fixture.close();
     runUntilReleasedArePushed();
     for (auto& producer : producers)
         producer->join();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(form.ShotSeries.size(), shotsAtClose) << "nothing is added once closing has begun";
+    EXPECT_EQ(form.shotSession().shownMps().size(), shotsAtClose) << "nothing is added once closing has begun";
 
     // Arrivals by producer, in arrival order.
     std::array<std::vector<int>, kProducers> arrived;
-    for (double v : form.ShotSeries) {
+    for (double v : form.shotSession().shownMps()) {
         const int value = static_cast<int>(std::lround(v));
         ASSERT_DOUBLE_EQ(v, value);
         const int p = value / 10000;

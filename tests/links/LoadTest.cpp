@@ -93,7 +93,7 @@ TEST(SerialLoad, DISABLED_MeterAtHundredLinesPerSecondIntoAutosave) {
         }
     });
 
-    const auto shots = [&form] { return form.nextShotNumber - 1; };
+    const auto shots = [&form] { return form.shotSession().peekShotNumber() - 1; };
     std::vector<Sample> samples;
     QElapsedTimer clock;
     clock.start();
@@ -120,8 +120,8 @@ TEST(SerialLoad, DISABLED_MeterAtHundredLinesPerSecondIntoAutosave) {
     ASSERT_EQ(shots(), total);
     EXPECT_LE(busiestList, 10100);
     EXPECT_GE(form.Memo1->lineCount(), std::min(total, 10000));
-    EXPECT_EQ(form.ShotSeries.size(), static_cast<std::size_t>(form.Memo1->lineCount()));
-    EXPECT_DOUBLE_EQ(form.ShotSeries.back(), VelocityOf(total - 1));
+    EXPECT_EQ(form.shotSession().shownMps().size(), static_cast<std::size_t>(form.Memo1->lineCount()));
+    EXPECT_DOUBLE_EQ(form.shotSession().shownMps().back(), VelocityOf(total - 1));
 
     // Every shot in the autosave files, in order, none twice.
     const QString folder = fixture.dir() + "/AUTOSAVE";

@@ -88,7 +88,7 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
         ASSERT_TRUE(meter.waitForLines(2));
         EXPECT_EQ(form.Memo1->lines(), QStringList({"301.5", kCutOffLog})) << Joined(form.Memo1->lines());
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5}));
+        EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.5}));
 
         if (!backBeforeClose) {
             // Pressed while the device is still gone: the error, and the link stays closed.
@@ -107,8 +107,8 @@ TEST(SerialFaults, UnpluggedMidLineThenBackUnderTheSameName) {
         EXPECT_EQ(meter.window().prompts().messages.size(), backBeforeClose ? 0 : 1);
 
         ASSERT_TRUE(meter.send("320 m/s nr 2\r\n321 m/s nr 3\r\n"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.ShotSeries.size() >= 3; }, kWaitMs));
-        EXPECT_EQ(form.ShotSeries, std::vector<double>({301.5, 320, 321}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.shotSession().shownMps().size() >= 3; }, kWaitMs));
+        EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.5, 320, 321}));
         EXPECT_FALSE(form.Memo1->lines().contains(QStringLiteral("31"))) << Joined(form.Memo1->lines());
     }
 }

@@ -38,3 +38,8 @@ void WriteIni(const QString& path, const QString& text) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(text.toUtf8());
 }
+
+void ShowAsResult(TForm1& form, ShownKind kind) {
+    ShotSession& session = form.shotSession();
+    session.showResult(kind, session.shownValues(), session.shownMps());
+}

@@ -29,5 +29,8 @@ private:
     std::unique_ptr<TForm1> window;
 };
 
+// Turns what the window shows into a tool result of `kind` with the same values, as a tool would leave it.
+void ShowAsResult(TForm1& form, ShownKind kind);
+
 // Writes a settings file made of `text` (lines joined with CR LF).
 void WriteIni(const QString& path, const QString& text);
