@@ -7,7 +7,7 @@
 #include "chart/chart_view_state.h"
 #include "chart/mouse_tools.h"
 #include "chart/range_logic.h"
-#include "chart/range_state.h"
+#include "chart/range_controller.h"
 #include "chart/tool_lock.h"
 #include "core/readout_state.h"
 #include "core/shot_grid.h"
@@ -271,7 +271,6 @@ public:
     // Drops drag, centring, result and saved-range flags (shared by the reset and a band zoom).
     void ClearRangeModes();
     void EnsureMarkers();
-    RangeRecord DefaultMarkers() const;
     void FitMarkersToData();
     QString RangeModeText() const;
     QString MarkerText() const;
@@ -279,7 +278,9 @@ public:
     bool ResultMode() const;
     void UpdateRangeRecord(); // after a marker change
     // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
-    bool AxesFrozenByDrag() const { return drag.axesFrozen && drag.active; }
+    bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
+    RangeController& rangeController() { return range; }
+    const RangeController& rangeController() const { return range; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
     void ShowRangeStatus(const QString& text);
     void CenterViewOnRange();
@@ -287,7 +288,7 @@ public:
     void KeepViewWidth(bool keep, double width);
     void RefitVelocityForRange();
     void EmptyRangeView();
-    void RestoreSavedView();
+    void RestoreSavedView(const SavedView& saved);
     void EnterResultView();
     void CycleRange();
     bool CutToRange(bool nand, bool cut);
@@ -450,9 +451,7 @@ public:
     int chartMarkerSize = 5;
     int chartBarWidth = 35;
     ChartSeries* activeSeries = nullptr; // the series that holds the shot points
-    RangeState range;
-    MarkerDrag drag;
-    ZoomBand band;
+    RangeController range;
     // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
     ToolLock toolLock;
     int hoveredTool = 0;

@@ -186,7 +186,7 @@ void TForm1::UpdateShotAxisRange(bool repaint) {
     if (!Chart1 || !HasPoints(activeSeries)) {
         ResetChartAxesToDefault();
         chartView.Reset();
-    } else if (!range.on) { // while the range is on, it owns the view
+    } else if (!range.on()) { // while the range is on, it owns the view
         ApplyShotAxisView(*this, FitShotView(CurrentShotAxisView(*this), CurrentContext(*this)));
     }
     chartView.RemeasureBars();
@@ -248,11 +248,11 @@ void TForm1::ResetChartAxes() {
 }
 
 void TForm1::RestoreFrozenAxes() {
-    if (!Chart1 || !drag.axesFrozen || !(drag.frozenShotMin < drag.frozenShotMax) ||
-        !(drag.frozenVelocityMin < drag.frozenVelocityMax))
+    const std::optional<FrozenAxes> frozen = range.frozenAxes();
+    if (!Chart1 || !frozen)
         return;
-    Chart1->setAxisMinMax(ShotAxis, drag.frozenShotMin, drag.frozenShotMax);
-    Chart1->setAxisMinMax(VelocityAxis, drag.frozenVelocityMin, drag.frozenVelocityMax);
+    Chart1->setAxisMinMax(ShotAxis, frozen->shotMin, frozen->shotMax);
+    Chart1->setAxisMinMax(VelocityAxis, frozen->velocityMin, frozen->velocityMax);
     chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
@@ -365,7 +365,7 @@ void TForm1::SppeButton3Click() {
 
 void TForm1::CheckBoxScrollClick() {
     const bool follow = CheckBoxScroll->isChecked();
-    const bool keep = range.on && chartType != 2;
+    const bool keep = range.on() && chartType != 2;
     const double width = keep ? ViewWidth() : 0;
     const bool points = Chart1 && HasPoints(activeSeries);
     if (points) {

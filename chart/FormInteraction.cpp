@@ -89,14 +89,14 @@ void TForm1::ShowHoverReadout(int x, int y) {
 // ---- Markers ----
 
 int TForm1::HitMarker(int x, int y) const {
-    if (!range.on || !range.markersValid || !Chart1)
+    if (!range.selects() || !Chart1)
         return 0;
-    return PickMarker(SquaredDistance(MarkerPixel(range.markerA), x, y),
-                      SquaredDistance(MarkerPixel(range.markerB), x, y));
+    return PickMarker(SquaredDistance(MarkerPixel(range.markerA()), x, y),
+                      SquaredDistance(MarkerPixel(range.markerB()), x, y));
 }
 
 bool TForm1::InsideRangeBox(int x, int y) const {
-    if (!range.on || !range.markersValid || !Chart1)
+    if (!range.selects() || !Chart1)
         return false;
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !plot.contains(x, y))
@@ -104,35 +104,33 @@ bool TForm1::InsideRangeBox(int x, int y) const {
     if (!(Chart1->axisMinimum(ChartAxisId::Bottom) < Chart1->axisMaximum(ChartAxisId::Bottom)) ||
         !(Chart1->axisMinimum(ChartAxisId::Left) < Chart1->axisMaximum(ChartAxisId::Left)))
         return false;
-    return InsideRange(range.markerA, range.markerB, Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
+    return InsideRange(range.markerA(), range.markerB(), Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
 }
 
 void TForm1::BeginMarkerDrag(int x, int y) {
-    if (drag.target == 0 || !Chart1)
+    const int target = range.drag().target;
+    if (target == MarkerDrag::None || !Chart1)
         return;
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot))
         return;
-    drag.start = QPoint(x, y);
-    drag.frozenPlotRect = plot;
-    std::tie(drag.frozenShotMin, drag.frozenShotMax) = FreezableRange(*Chart1, ChartAxisId::Bottom);
-    std::tie(drag.frozenVelocityMin, drag.frozenVelocityMax) = FreezableRange(*Chart1, ChartAxisId::Left);
-    drag.startMarkerA = range.markerA;
-    drag.startMarkerB = range.markerB;
-    if (drag.target == 3)
-        drag.grab = QPoint(x, y);
-    else
-        drag.grab = MarkerPixel(drag.target == 1 ? range.markerA : range.markerB);
-
-    drag.axesFrozen = true;
-    Chart1->setAxisMinMax(ChartAxisId::Bottom, drag.frozenShotMin, drag.frozenShotMax);
-    Chart1->setAxisMinMax(ChartAxisId::Left, drag.frozenVelocityMin, drag.frozenVelocityMax);
+    FrozenAxes axes;
+    axes.plot = plot;
+    std::tie(axes.shotMin, axes.shotMax) = FreezableRange(*Chart1, ChartAxisId::Bottom);
+    std::tie(axes.velocityMin, axes.velocityMax) = FreezableRange(*Chart1, ChartAxisId::Left);
+    const QPoint grab = target == MarkerDrag::Box
+                            ? QPoint(x, y)
+                            : MarkerPixel(target == MarkerDrag::A ? range.markerA() : range.markerB());
+    range.FreezeForDrag(QPoint(x, y), grab, axes);
+    Chart1->setAxisMinMax(ChartAxisId::Bottom, axes.shotMin, axes.shotMax);
+    Chart1->setAxisMinMax(ChartAxisId::Left, axes.velocityMin, axes.velocityMax);
     chartView.RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::UpdateMarkerDrag(int x, int y) {
-    if (drag.target == 0 || !Chart1)
+    const MarkerDrag& drag = range.drag();
+    if (drag.target == MarkerDrag::None || !Chart1)
         return;
     if (!ValidPlot(drag.axesFrozen ? drag.frozenPlotRect : Chart1->chartRect()))
         return;
@@ -141,20 +139,11 @@ void TForm1::UpdateMarkerDrag(int x, int y) {
         y += drag.grab.y() - drag.start.y();
     }
     const QPointF pointer(Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
-    if (drag.target == 3) {
-        const QPointF grab(Chart1->calcXPosPoint(drag.grab.x()), Chart1->calcYPosPoint(drag.grab.y()));
-        const QPointF shift = pointer - grab;
-        range.markerA = drag.startMarkerA + shift;
-        range.markerB = drag.startMarkerB + shift;
-    } else if (drag.target == 1) {
-        range.markerA = pointer;
-    } else {
-        range.markerB = pointer;
-    }
-    if (range.markersValid)
-        UpdateRangeRecord();
+    const QPointF grabbed(Chart1->calcXPosPoint(drag.grab.x()), Chart1->calcYPosPoint(drag.grab.y()));
+    const bool box = drag.target == MarkerDrag::Box;
+    range.DragTo(pointer, grabbed);
     InvalidateChart();
-    ShowRangeStatus(drag.target == 3 ? QStringLiteral("MASK") : QStringLiteral("MOVE"));
+    ShowRangeStatus(box ? QStringLiteral("MASK") : QStringLiteral("MOVE"));
 }
 
 // ---- Zoom band ----
@@ -165,6 +154,7 @@ bool TForm1::ApplyBandZoom() {
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot))
         return false;
+    const ZoomBand& band = range.band();
     const QRect drawn = NormalizeBand(plot, band.start(), band.end());
     if (BandWidth(drawn) <= kBandMinimumSize || BandHeight(drawn) <= kBandMinimumSize)
         return false;
@@ -204,13 +194,8 @@ bool TForm1::ApplyBandZoom() {
     chartView.ZoomedByBand();
     UpdateBarWidth(true);
 
-    if (!range.on) {
-        range.markerA = QPointF(u, ylo);
-        range.markerB = QPointF(g, yhi);
-        range.markersValid = true;
-        range.record = {true, range.markerA, range.markerB};
-        ClearRangeModes();
-        range.resetPending = false;
+    if (!range.on()) {
+        range.PlaceOnBand(QPointF(u, ylo), QPointF(g, yhi));
         InvalidateChart();
     }
     Label20->setText(BandZoomStatusText(u, g, view, ylo, yhi));
@@ -226,12 +211,11 @@ void TForm1::Chart1MouseDown(const ChartMouseEvent& event) {
     }
     if (event.button != Qt::RightButton || !Chart1)
         return;
-    if (range.on) {
+    if (range.on()) {
         EnsureMarkers();
         const int hit = HitMarker(event.x, event.y);
-        drag.target = hit != 0 ? hit : InsideRangeBox(event.x, event.y) ? 3 : 0;
-        if (drag.target != 0) {
-            drag.active = true;
+        range.StartDrag(hit != 0 ? hit : InsideRangeBox(event.x, event.y) ? MarkerDrag::Box : MarkerDrag::None);
+        if (range.drag().target != MarkerDrag::None) {
             BeginMarkerDrag(event.x, event.y);
             Chart1->setCursor(Qt::SizeAllCursor);
             return;
@@ -240,7 +224,7 @@ void TForm1::Chart1MouseDown(const ChartMouseEvent& event) {
     const QRect reach = Chart1->chartRect().adjusted(-kBandReach, -kBandReach, kBandReach, kBandReach);
     if (!reach.contains(event.x, event.y))
         return;
-    band.Begin(QPoint(event.x, event.y));
+    range.BeginBand(QPoint(event.x, event.y));
     Chart1->setCursor(Qt::CrossCursor);
 }
 
@@ -248,19 +232,19 @@ void TForm1::Chart1MouseMove(const ChartMouseEvent& event) {
     if (!Chart1)
         return;
     const bool rightHeld = event.buttons & Qt::RightButton;
-    if (rightHeld && band.active()) {
-        band.Update(QPoint(event.x, event.y));
+    if (rightHeld && range.band().active()) {
+        range.MoveBand(QPoint(event.x, event.y));
         Chart1->setCursor(Qt::CrossCursor);
         InvalidateChart();
         return;
     }
-    if (range.on) {
+    if (range.on()) {
         EnsureMarkers();
-        if (drag.active && rightHeld) {
+        if (range.drag().active && rightHeld) {
             UpdateMarkerDrag(event.x, event.y);
             return;
         }
-        if (!drag.active) {
+        if (!range.drag().active) {
             if (HitMarker(event.x, event.y) != 0 || InsideRangeBox(event.x, event.y))
                 Chart1->setCursor(Qt::SizeAllCursor);
             else
@@ -273,18 +257,18 @@ void TForm1::Chart1MouseMove(const ChartMouseEvent& event) {
 void TForm1::Chart1MouseUp(const ChartMouseEvent& event) {
     if (event.button != Qt::RightButton || !Chart1)
         return;
-    if (drag.active) {
-        drag.Finish();
+    if (range.drag().active) {
+        range.FinishDrag();
         Chart1->unsetCursor();
-        if (range.markersValid)
+        if (range.state().markersValid)
             UpdateRangeRecord();
         CenterViewOnRange();
         UpdateRangeReadout();
         return;
     }
-    if (!band.active())
+    if (!range.band().active())
         return;
-    const bool zooms = band.End(QPoint(event.x, event.y));
+    const bool zooms = range.EndBand(QPoint(event.x, event.y));
     Chart1->unsetCursor();
     if (zooms)
         ApplyBandZoom();

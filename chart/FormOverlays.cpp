@@ -133,17 +133,17 @@ bool TForm1::DrawFilterBands(QPainter& painter) {
 }
 
 void TForm1::DrawRangeRegion(QPainter& painter) {
-    if (!range.on || !Chart1)
+    if (!range.on() || !Chart1)
         return;
     EnsureMarkers();
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !IncreasingAxes(*Chart1))
         return;
     const std::vector<ValueInterval> xs =
-        RangeIntervals(range.markerA.x(), range.markerB.x(), Chart1->axisMinimum(ChartAxisId::Bottom),
+        RangeIntervals(range.markerA().x(), range.markerB().x(), Chart1->axisMinimum(ChartAxisId::Bottom),
                        Chart1->axisMaximum(ChartAxisId::Bottom));
     const std::vector<ValueInterval> ys =
-        RangeIntervals(range.markerA.y(), range.markerB.y(), Chart1->axisMinimum(ChartAxisId::Left),
+        RangeIntervals(range.markerA().y(), range.markerB().y(), Chart1->axisMinimum(ChartAxisId::Left),
                        Chart1->axisMaximum(ChartAxisId::Left));
     const QColor fill = DesignColor(kRegionFill);
     ForEachCell(*Chart1, plot, xs, ys, [&](const QRect& cell, const ValueInterval&, const ValueInterval&) {
@@ -167,7 +167,7 @@ void TForm1::DrawWatermark(QPainter& painter) {
 }
 
 void TForm1::DrawMarkers(QPainter& painter) {
-    if (!range.on || !Chart1)
+    if (!range.on() || !Chart1)
         return;
     EnsureMarkers();
     const QRect plot = Chart1->chartRect();
@@ -181,8 +181,8 @@ void TForm1::DrawMarkers(QPainter& painter) {
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setFont(font);
-    const std::pair<QPointF, QString> markers[] = {{range.markerA, QStringLiteral("A")},
-                                                   {range.markerB, QStringLiteral("B")}};
+    const std::pair<QPointF, QString> markers[] = {{range.markerA(), QStringLiteral("A")},
+                                                   {range.markerB(), QStringLiteral("B")}};
     for (const auto& [marker, letter] : markers) {
         const QPoint p = MarkerPixel(marker);
         painter.setPen(QPen(color, kMarkerPenWidth, Qt::SolidLine));
@@ -198,6 +198,7 @@ void TForm1::DrawMarkers(QPainter& painter) {
 }
 
 void TForm1::DrawZoomBand(QPainter& painter) {
+    const ZoomBand& band = range.band();
     if (!band.active() || !band.moved() || !Chart1)
         return;
     const QRect plot = Chart1->chartRect();

@@ -27,69 +27,40 @@ QPoint TForm1::MarkerPixel(const QPointF& marker) const {
 }
 
 bool TForm1::ResultMode() const {
-    return toolLock.listLocked || range.resultView || range.resultMarkers || session.showsResult();
+    const RangeState& state = range.state();
+    return toolLock.listLocked || state.resultView || state.resultMarkers || session.showsResult();
 }
 
 void TForm1::ClearRangeModes() {
-    drag.Finish();
     range.ClearModes();
 }
 
 void TForm1::ResetRangeState() {
-    drag.Finish();
     range.Reset();
 }
 
 void TForm1::EnsureMarkers() {
-    const ChartSeries* series = activeSeries;
-    if (!range.markersValid) {
-        range.PlaceMarkers(DefaultMarkers(), !HasPoints(series));
-        return;
-    }
-    // The default markers of an empty chart lie far from any shot; left there, the range would count nothing.
-    if (range.MarkersFollowShots() && HasPoints(series) && !ResultMode())
-        range.PlaceMarkers(FitMarkers(series->minX(), series->maxX(), series->minY(), series->maxY()), true);
-}
-
-RangeRecord TForm1::DefaultMarkers() const {
-    const ChartSeries* series = activeSeries;
-    if (!HasPoints(series))
-        return ::DefaultMarkers(0, 0, 0, false);
-    return ::DefaultMarkers(series->count(), series->minY(), series->maxY(), chartType == 2);
+    range.EnsureMarkers(session.shownExtent(), chartType == 2, ResultMode());
 }
 
 void TForm1::FitMarkersToData() {
-    const ChartSeries* series = activeSeries;
-    if (!range.on || !HasPoints(series))
-        return;
-    const RangeRecord fitted = FitMarkers(series->minX(), series->maxX(), series->minY(), series->maxY());
-    range.markerA = fitted.a;
-    range.markerB = fitted.b;
-    range.markersValid = true;
-    range.resultMarkers = true;
+    range.FitMarkersToData(session.shownExtent());
 }
 
 bool TForm1::InRange(int index, double x, double y, const std::vector<double>& source) const {
-    if (!range.on || !range.markersValid)
-        return true;
-    if (!range.resultMarkers && session.showsResult() && !source.empty())
-        return ResultPointInRange(static_cast<int>(session.shownKind()), index, x, y, range.markerA, range.markerB, source);
-    return InsideRange(range.markerA, range.markerB, x, y);
+    return range.InRange(index, x, y, source, session.shownKind());
 }
 
 QString TForm1::RangeModeText() const {
-    return ::RangeModeText(range.markerA, range.markerB);
+    return range.RangeModeText();
 }
 
 QString TForm1::MarkerText() const {
-    return ::MarkerText(range.markerA, range.markerB);
+    return range.MarkerText();
 }
 
 void TForm1::UpdateRangeRecord() {
-    if (!range.resultMarkers)
-        range.record = {true, range.markerA, range.markerB};
-    else if (range.savedMarkers.valid)
-        range.record = range.savedMarkers;
+    range.UpdateRangeRecord();
 }
 
 void TForm1::ShowRangeStatus(const QString& text) {
@@ -102,18 +73,11 @@ void TForm1::ShowRangeStatus(const QString& text) {
 }
 
 bool TForm1::RangeReset() {
-    range.resetPending = false;
-    const bool hasPoints = HasPoints(activeSeries);
-    range.PlaceMarkers(DefaultMarkers(), !hasPoints);
-    UpdateRangeRecord();
-
-    if (hasPoints) {
-        range.velocityRefitPending = false;
+    const bool hasPoints = range.ResetMarkers(session.shownExtent(), chartType == 2);
+    if (hasPoints)
         ApplyRangeView(true, true, ViewWidth());
-    } else {
-        range.velocityRefitPending = true;
+    else
         ResetChartAxes();
-    }
     CenterViewOnRange();
     UpdateRangeReadout();
     ShowRangeStatus(QStringLiteral("RANGE RESET"));
@@ -122,17 +86,17 @@ bool TForm1::RangeReset() {
 }
 
 void TForm1::CenterViewOnRange() {
-    if (!range.centerOnRange || !Chart1)
+    if (!range.state().centerOnRange || !Chart1)
         return;
     if (AxesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
-    if (!range.markersValid)
+    if (!range.state().markersValid)
         return;
     const double span = Chart1->axisMaximum(ChartAxisId::Bottom) - Chart1->axisMinimum(ChartAxisId::Bottom);
     const double half = span > 0 ? span * 0.5 : kEmptyHalfWidth;
-    const double centre = (range.markerA.x() + range.markerB.x()) * 0.5;
+    const double centre = (range.markerA().x() + range.markerB().x()) * 0.5;
     Chart1->setAxisMinMax(ChartAxisId::Bottom, centre - half, centre + half);
     chartView.navigated = true;
     chartView.anchor = 0;
@@ -146,7 +110,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
         InvalidateChart();
         return;
     }
-    if (!range.on)
+    if (!range.on())
         return;
     EnsureMarkers();
     if (!HasPoints(activeSeries)) {
@@ -154,7 +118,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
         UpdateRangeReadout();
         return;
     }
-    if (range.velocityRefitPending)
+    if (range.state().velocityRefitPending)
         RefitVelocityForRange();
     if (applyWidth)
         KeepViewWidth(keep, width);
@@ -182,9 +146,9 @@ void TForm1::KeepViewWidth(bool keep, double width) {
 }
 
 void TForm1::RefitVelocityForRange() {
-    if (AxesFrozenByDrag() || !range.velocityRefitPending || !HasPoints(activeSeries))
+    if (AxesFrozenByDrag() || !range.state().velocityRefitPending || !HasPoints(activeSeries))
         return;
-    range.velocityRefitPending = false;
+    range.TakeVelocityRefit();
     const double margin = CheckBoxAuto50->isChecked() ? kAuto50Margin
                           : CheckBoxAuto->isChecked() ? kAutoMargin
                                                       : kRangeRefitMargin;
@@ -200,78 +164,52 @@ void TForm1::EmptyRangeView() {
     }
     if (HasPoints(activeSeries))
         return;
-    if (range.on) {
+    if (range.on()) {
         EnsureMarkers();
-        range.velocityRefitPending = true;
+        range.RequestVelocityRefit();
     }
     ResetChartAxes();
     InvalidateChart();
 }
 
-void TForm1::RestoreSavedView() {
+void TForm1::RestoreSavedView(const SavedView& saved) {
     if (Chart1) {
-        if (range.savedView.shotMax > range.savedView.shotMin)
-            Chart1->setAxisMinMax(ChartAxisId::Bottom, range.savedView.shotMin, range.savedView.shotMax);
-        if (range.savedView.velocityMax > range.savedView.velocityMin)
-            Chart1->setAxisMinMax(ChartAxisId::Left, range.savedView.velocityMin,
-                                  range.savedView.velocityMax);
+        if (saved.shotMax > saved.shotMin)
+            Chart1->setAxisMinMax(ChartAxisId::Bottom, saved.shotMin, saved.shotMax);
+        if (saved.velocityMax > saved.velocityMin)
+            Chart1->setAxisMinMax(ChartAxisId::Left, saved.velocityMin, saved.velocityMax);
     }
-    chartView.Restore(range.savedView.navigation);
+    chartView.Restore(saved.navigation);
     UpdateBarWidth(false);
     InvalidateChart();
 }
 
 void TForm1::EnterResultView() {
-    const RangeRecord current{true, range.markerA, range.markerB};
-    bool saveView = false;
-    if (range.on) {
-        range.savedOn = range.markersValid;
-        range.savedCentering = range.markersValid && range.centerOnRange;
-        range.savedMarkers = range.markersValid ? current : RangeRecord{};
-        saveView = range.markersValid;
-    } else {
-        range.savedOn = false;
-        range.savedCentering = false;
-        range.savedMarkers = range.markersValid ? current : RangeRecord{};
-    }
-    if (range.savedMarkers.valid)
-        range.record = range.savedMarkers;
-
-    range.resultMarkers = false;
-    range.resultView = true;
-    range.savedView = {};
-    if (saveView && Chart1) {
+    std::optional<SavedView> view;
+    if (Chart1) {
         const double shotMin = Chart1->axisMinimum(ChartAxisId::Bottom);
         const double shotMax = Chart1->axisMaximum(ChartAxisId::Bottom);
-        if (shotMin < shotMax) {
-            range.savedView = {true,
-                               shotMin,
-                               shotMax,
-                               Chart1->axisMinimum(ChartAxisId::Left),
-                               Chart1->axisMaximum(ChartAxisId::Left),
-                               chartView};
-        }
+        if (shotMin < shotMax)
+            view = SavedView{true,
+                             shotMin,
+                             shotMax,
+                             Chart1->axisMinimum(ChartAxisId::Left),
+                             Chart1->axisMaximum(ChartAxisId::Left),
+                             chartView};
     }
-    range.on = false;
-    range.centerOnRange = false;
-    drag.Stop();
+    range.EnterResultView(view);
     InvalidateChart();
 }
 
 void TForm1::CycleRange() {
     if (ResultMode()) {
-        if (!range.on && !range.centerOnRange) {
-            range.on = true;
-            if (!range.resultMarkers || !range.markersValid)
-                FitMarkersToData();
-            range.centerOnRange = true;
+        if (!range.on() && !range.state().centerOnRange) {
+            range.ShowOverResult(session.shownExtent());
             CenterViewOnRange();
             UpdateRangeReadout();
             ShowRangeStatus(QStringLiteral("RESULT AB CENTER"));
         } else {
-            range.on = false;
-            range.centerOnRange = false;
-            drag.Stop();
+            range.HideOverResult();
             ShowStatsReadout();
             ShowRangeStatus(QStringLiteral("RESULT AB OFF"));
         }
@@ -280,22 +218,16 @@ void TForm1::CycleRange() {
     }
 
     const bool hasPoints = HasPoints(activeSeries);
-    if (!range.on && !range.centerOnRange) {
-        range.on = true;
-        range.centerOnRange = true;
-        if (!range.resetPending && range.markersValid && range.record.valid) {
+    if (!range.on() && !range.state().centerOnRange) {
+        if (range.SwitchOn(hasPoints)) {
             if (hasPoints) {
-                range.velocityRefitPending = false;
                 ApplyRangeView(true, true, ViewWidth());
                 CenterViewOnRange();
             } else {
-                range.velocityRefitPending = true;
                 ResetChartAxes();
             }
             UpdateRangeReadout();
         } else {
-            range.markersValid = false;
-            range.record = {};
             RangeReset();
         }
         ShowRangeStatus(QStringLiteral("AB CENTER ON"));
@@ -304,13 +236,7 @@ void TForm1::CycleRange() {
     }
 
     if (hasPoints && session.stats().count >= 1 && CountNumericLines() != 0) {
-        if (range.markersValid)
-            UpdateRangeRecord();
-        range.on = false;
-        range.centerOnRange = false;
-        range.resultMarkers = false;
-        drag.Stop();
-        range.resultView = false;
+        range.SwitchOff();
         ShowStatsReadout();
         ShowRangeStatus(QStringLiteral("AB OFF"));
         InvalidateChart();
@@ -334,19 +260,18 @@ bool TForm1::CutToRange(bool nand, bool cut) {
         Label20->setText(QStringLiteral("Use R first"));
         return false;
     }
-    if (!range.on || !Memo1)
+    if (!range.on() || !Memo1)
         return false;
     EnsureMarkers();
     // The markers stand on the chart's shot numbers, which go on from the oldest kept shot after the cap,
     // while the cut counts the list's shots from 1.
     const QPointF toList(session.shownCount() > 0 ? 1 - session.shownX(0) : 0, 0);
     const RangeCutResult result =
-        CutLines(Memo1->shotLines(), range.markerA + toList, range.markerB + toList, nand, cut);
+        CutLines(Memo1->shotLines(), range.markerA() + toList, range.markerB() + toList, nand, cut);
     if (!result.anyNumber || !ConfirmRebuild())
         return false;
 
     ReleaseShotList();
-    drag.Stop();
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.
     ResetRangeState();

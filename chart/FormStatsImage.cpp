@@ -117,7 +117,7 @@ QImage ChartPicture(TForm1& form) {
 
 // Median and CV of the shown values, or of those inside the A-B range while it is on.
 MedianCv PlottedMedianAndCv(const TForm1& form) {
-    const bool rangeOnly = form.range.on && form.range.markersValid;
+    const bool rangeOnly = form.range.selects();
     return MedianAndCv(rangeOnly ? form.RangeSelection().values : form.shotSession().select().values);
 }
 

@@ -38,7 +38,7 @@ void TForm1::UpdateStatsView() {
 StatsViewInput TForm1::CurrentStatsViewInput() const {
     StatsViewInput input;
     input.unit = VelocityCaption(Units());
-    const bool rangeShown = range.on && range.markersValid;
+    const bool rangeShown = range.selects();
     input.caption = rangeShown ? QStringLiteral("A-B range") : QStringLiteral("Whole series");
     const ShownSelection shown = rangeShown ? RangeSelection() : session.select();
     input.values = QList<double>(shown.values.begin(), shown.values.end());

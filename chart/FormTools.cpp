@@ -80,7 +80,7 @@ void RunResultTool(TForm1& form, int toolId) {
         return;
     }
     // The view width of the shots is kept for the result, taken before anything changes.
-    const bool keep = form.range.on && form.chartType != 2;
+    const bool keep = form.range.on() && form.chartType != 2;
     const double width = keep ? form.ViewWidth() : 0;
     form.LockForTool();
     const bool shown = toolId == ToolCmp ? form.CmpTool() : form.DvTool(true);
@@ -299,48 +299,27 @@ void TForm1::ApplyPendingRefresh() {
 }
 
 void TForm1::RefreshShots() {
-    // 1. Leave result mode: the markers, range and centring of the time before the result come back.
-    const bool resultFlags = range.resultView || range.resultMarkers;
-    bool wasResult = range.savedView.valid || resultFlags || toolLock.listLocked;
-    if (!range.savedView.valid && !resultFlags && toolLock.listLocked)
-        wasResult = session.showsResult();
-    if (resultFlags) {
-        if (range.savedMarkers.valid) {
-            range.markerA = range.savedMarkers.a;
-            range.markerB = range.savedMarkers.b;
-            range.markersValid = true;
-            range.record = range.savedMarkers;
-        }
-        range.on = range.savedOn && range.savedMarkers.valid;
-        range.centerOnRange = range.on && range.savedCentering;
-        range.resultMarkers = false;
-        range.resultView = false;
-        drag.Stop();
-    }
-
-    // 2.
-    const bool hadSavedView = range.savedView.valid;
-    range.savedView.valid = false;
-    if (range.on && range.markersValid)
-        range.record = RangeRecord{true, range.markerA, range.markerB};
+    // 1. and 2. Leave result mode: the markers, range and centring of the time before the result come back.
+    const LeftResult left = range.LeaveResultView(toolLock.listLocked, session.showsResult());
+    const bool wasResult = left.wasResult;
 
     // 3. What of the shots' own view survives the rebuild.
     bool keep = false;
     double width = 0;
     std::optional<std::pair<double, double>> centredView;
     if (!wasResult) {
-        keep = range.on && chartType != 2;
+        keep = range.on() && chartType != 2;
         width = keep ? ViewWidth() : 0;
         double lo = 0;
         double hi = 0;
-        if (range.centerOnRange && range.on && GetShotAxisRange(lo, hi) && hi > lo)
+        if (range.state().centerOnRange && range.on() && GetShotAxisRange(lo, hi) && hi > lo)
             centredView.emplace(lo, hi);
     }
     const ChartViewState navigation = chartView;
 
     // 4.
     negativeLabelsAllowed = false;
-    drag.Stop();
+    range.StopDrag();
 
     // 5. and 6.
     if (toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty()) {
@@ -358,19 +337,18 @@ void TForm1::RefreshShots() {
     }
 
     // 7.
-    if (range.on) {
+    if (range.on())
         ApplyRangeView(!wasResult, keep, width);
-    } else {
-        drag.Stop();
-    }
+    else
+        range.StopDrag();
     const bool hasPoints = session.shownCount() > 0;
     if (centredView && hasPoints) {
         SetShotAxisManualRange(centredView->first, centredView->second);
         chartView.Restore(navigation);
         UpdateBarWidth(false);
         InvalidateChart();
-    } else if (hadSavedView && hasPoints) {
-        RestoreSavedView();
+    } else if (left.savedView && hasPoints) {
+        RestoreSavedView(*left.savedView);
     }
     // "Use refresh to unlock" has done its job once the shots are back.
     ClearToolLockStatus();

@@ -1,4 +1,5 @@
-// The A-B range: its markers, what it remembers while a tool result is shown, and the modes it is in.
+// The A-B range's state: its markers, what it remembers while a tool result is shown, and the modes it is in.
+// Only RangeController changes it.
 #pragma once
 
 #include "chart/range_logic.h"
@@ -22,40 +23,4 @@ struct RangeState {
     bool resultView = false;
     bool savedOn = false; // whether the range was on when the result replaced the shots
     bool savedCentering = false;
-
-    // Markers the program chose; `follow`: they are to fit the shots as the shots come.
-    void PlaceMarkers(const RangeRecord& markers, bool follow) {
-        record = markers;
-        markerA = markers.a;
-        markerB = markers.b;
-        markersValid = true;
-        following = follow ? markers : RangeRecord{};
-    }
-    // True while the markers still stand where they were placed to follow the shots.
-    bool MarkersFollowShots() const {
-        return following.valid && markersValid && markerA == following.a && markerB == following.b;
-    }
-
-    // Drops centring, refits and everything remembered for a tool result; the markers stay.
-    void ClearModes() {
-        velocityRefitPending = false;
-        centerOnRange = false;
-        resultMarkers = false;
-        resultView = false;
-        savedOn = false;
-        savedCentering = false;
-        savedMarkers = {};
-    }
-    // What CLEAR, "AB RESET" and a confirmed cut return to: off, default markers, nothing remembered.
-    void Reset() {
-        on = false;
-        markersValid = false;
-        ClearModes();
-        resetPending = true;
-        savedView = {};
-        record = {};
-        following = {};
-        markerA = QPointF(1, 0);
-        markerB = QPointF(25, 25);
-    }
 };

@@ -75,6 +75,8 @@ set(VELORA_CORE_SOURCES
     chart/chart_axis.h
     chart/chart_view_state.h
     chart/mouse_tools.h
+    chart/range_controller.cpp
+    chart/range_controller.h
     chart/range_logic.cpp
     chart/range_logic.h
     chart/range_state.h

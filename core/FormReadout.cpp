@@ -192,7 +192,7 @@ void TForm1::Edit1Change() {
         return;
     ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
     RefreshEnergyReadouts();
-    if (range.on)
+    if (range.on())
         UpdateRangeReadout();
 }
 
@@ -242,7 +242,7 @@ void TForm1::CheckBox1Click() {
     readout.appliedMetric = metric;
     readout.appliedMix = mix;
     RefreshEnergyReadouts();
-    if (range.on)
+    if (range.on())
         UpdateRangeReadout();
     UpdateStatsView(); // its unit caption follows even when the values stay
     Settings().writeInteger(IniSection::Settings, IniKey::Mu, MuValue(metric, mix));

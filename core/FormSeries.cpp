@@ -57,7 +57,7 @@ void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateT
     negativeLabelsAllowed = false;
     const TimedValues read = SeriesValuesWithTimes(texts, times);
     ReplaceShots(read.values, SeriesOf(read.values), read.times);
-    if (range.on)
+    if (range.on())
         UpdateRangeReadout();
 }
 
@@ -184,7 +184,7 @@ GridTexts TForm1::SelectionGridTexts(const ShownSelection& inside) const {
 }
 
 GridTexts TForm1::CurrentGridTexts() const {
-    if (!range.on || session.shownCount() == 0)
+    if (!range.on() || session.shownCount() == 0)
         return WholeGridTexts();
     return SelectionGridTexts(RangeSelection());
 }
@@ -221,7 +221,7 @@ void TForm1::ButtonClearClick() {
 }
 
 void TForm1::UpdateRangeReadout() {
-    if (!range.on) {
+    if (!range.on()) {
         ShowStatsReadout();
         return;
     }

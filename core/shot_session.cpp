@@ -3,6 +3,7 @@
 #include "core/shot_limits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,6 +62,24 @@ QDateTime ShotSession::shownTime(int index) const {
 
 std::vector<double> ShotSession::shownMps() const {
     return showsResult() ? resultMps : seriesMps();
+}
+
+ShownExtent ShotSession::shownExtent() const {
+    ShownExtent extent;
+    extent.count = shownCount();
+    bool any = false;
+    for (int i = 0; i < shownCount(); ++i) {
+        const double x = shownX(i);
+        const double y = shown[i];
+        if (!std::isfinite(y))
+            continue;
+        extent.minX = any ? std::min(extent.minX, x) : x;
+        extent.maxX = any ? std::max(extent.maxX, x) : x;
+        extent.minY = any ? std::min(extent.minY, y) : y;
+        extent.maxY = any ? std::max(extent.maxY, y) : y;
+        any = true;
+    }
+    return extent;
 }
 
 ShownSelection ShotSession::select(const Membership& inside) const {

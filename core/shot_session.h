@@ -34,6 +34,15 @@ struct ShownSelection {
     QList<QDateTime> times;      // their shots' times (invalid where none is known or for a result)
 };
 
+// The shown values' count and the box their finite points span (all 0 without one), as the chart scales to it.
+struct ShownExtent {
+    int count = 0;
+    double minX = 0;
+    double maxX = 0;
+    double minY = 0;
+    double maxY = 0;
+};
+
 class ShotSession : public QObject {
     Q_OBJECT
 
@@ -68,6 +77,7 @@ public:
     QDateTime shownTime(int index) const;
     // The m/s values the shown values stand on: the series, or the result's own values.
     std::vector<double> shownMps() const;
+    ShownExtent shownExtent() const;
     // The running statistics of the shown values, with the newest velocity shown in the read-out.
     const ShotStats& stats() const { return running; }
     // The shown values that the membership test takes (all of them without a test).

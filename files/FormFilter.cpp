@@ -25,7 +25,7 @@ void TForm1::FilterMemo() {
     const QStringList lines = NumericTexts(Memo1->shotLines());
     if (lines.isEmpty())
         return;
-    if (range.on && range.markersValid)
+    if (range.selects())
         UpdateRangeRecord(); // the range outlives the rebuild
 
     ReleaseShotList();
@@ -43,6 +43,6 @@ void TForm1::FilterMemo() {
     const bool paired = lines.size() == session.shotCount();
     ReplaceSeriesFromTexts(result, paired ? session.timesOf(kept) : QList<QDateTime>());
     Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
-    if (range.on)
+    if (range.on())
         UpdateRangeReadout();
 }

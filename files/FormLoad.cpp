@@ -80,7 +80,7 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     autosavePending.clear();
     autosaveBase = merged;
     autosave.baseTimes = mergedTimes;
-    if (range.on && range.markersValid)
+    if (range.selects())
         UpdateRangeRecord();
     ReleaseShotList();
 
@@ -103,12 +103,12 @@ LoadedShotFile TForm1::ReadWithProgress(const QString& path) {
 }
 
 void TForm1::ShowLoadedRange() {
-    if (!range.on) {
-        drag.Stop();
-        range.velocityRefitPending = false;
+    if (!range.on()) {
+        range.StopDrag();
+        range.CancelVelocityRefit();
         return;
     }
-    if (range.velocityRefitPending && session.shownCount() > 0) {
+    if (range.state().velocityRefitPending && session.shownCount() > 0) {
         RefitVelocityForRange();
         UpdateRangeReadout();
         RepaintChart();

@@ -91,7 +91,7 @@ ShotFileView TForm1::CurrentShotFileView() const {
 
 QList<int> TForm1::CollectRangePoints() const {
     QList<int> points;
-    if (!range.on || !range.markersValid || !activeSeries)
+    if (!range.selects() || !activeSeries)
         return points;
     const std::vector<double> source = SourceValues();
     for (int i = 0; i < session.shownCount(); ++i) {
@@ -107,13 +107,13 @@ void TForm1::ButtonSaveClick() {
     // first; TXT writes the list as it stands.
     if (!txtMode)
         ApplyPendingRefresh();
-    if (range.on) {
+    if (range.on()) {
         EnsureMarkers();
         UpdateRangeReadout();
-        if (range.markersValid)
+        if (range.state().markersValid)
             UpdateRangeRecord();
     }
-    const bool rangeMode = range.on && range.markersValid && activeSeries;
+    const bool rangeMode = range.selects() && activeSeries;
     const QList<int> points = CollectRangePoints();
 
     IniFile ini = Settings();

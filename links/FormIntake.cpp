@@ -138,7 +138,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     UpdateAverageEnergyReadout();
     ShowGrid(WholeGridTexts());
 
-    if (range.on)
+    if (range.on())
         UpdateRangeReadout();
 }
 

@@ -14,10 +14,7 @@
 namespace {
 
 void SetRange(TForm1& form, const QPointF& a, const QPointF& b) {
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = a;
-    form.range.markerB = b;
+    form.rangeController().ShowAt(a, b);
 }
 
 QRect Plot(const TForm1& form) {
@@ -130,7 +127,7 @@ TEST(MarkerDrag, NearerMarkerIsTakenAndAWinsTies) {
     EXPECT_EQ(form.HitMarker(at.x() + 5, at.y()), 1); // equally near
 
     // B ten pixels to the right of A.
-    form.range.markerB = QPointF(form.Chart1->calcXPosPoint(at.x() + 10), 305);
+    form.rangeController().MoveMarker(2, QPointF(form.Chart1->calcXPosPoint(at.x() + 10), 305));
     EXPECT_EQ(form.HitMarker(at.x() + 5, at.y()), 1); // 5 pixels from each
     EXPECT_EQ(form.HitMarker(at.x() + 6, at.y()), 2);
     EXPECT_EQ(form.HitMarker(at.x() - 18, at.y()), 1);
@@ -146,26 +143,26 @@ TEST(MarkerDrag, MarkerFollowsThePointerOverFrozenAxes) {
     fixture.feed(MeterLines(20, 300));
     form.CycleRange();
     const AxisRanges before = Axes(form);
-    const QPoint b = form.MarkerPixel(form.range.markerB);
+    const QPoint b = form.MarkerPixel(form.rangeController().markerB());
     const QPoint grab(b.x() + 3, b.y() - 2); // a little off the marker: the marker keeps that offset
 
     form.Chart1MouseDown(Press(Qt::RightButton, grab));
-    EXPECT_TRUE(form.drag.active);
-    EXPECT_EQ(form.drag.target, 2);
-    EXPECT_TRUE(form.drag.axesFrozen);
+    EXPECT_TRUE(form.rangeController().drag().active);
+    EXPECT_EQ(form.rangeController().drag().target, 2);
+    EXPECT_TRUE(form.rangeController().drag().axesFrozen);
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::SizeAllCursor);
 
     form.Chart1MouseMove(MoveTo(grab + QPoint(40, 0), Qt::RightButton));
     form.FitVelocityAxis(0.5); // scaling during the drag puts the frozen axes back
     EXPECT_TRUE(Axes(form) == before);
-    EXPECT_EQ(form.MarkerPixel(form.range.markerB), b + QPoint(40, 0));
+    EXPECT_EQ(form.MarkerPixel(form.rangeController().markerB()), b + QPoint(40, 0));
     EXPECT_TRUE(form.Label20->text().startsWith("MOVE A( "));
-    EXPECT_EQ(form.range.record.b, form.range.markerB);
+    EXPECT_EQ(form.rangeController().state().record.b, form.rangeController().markerB());
 
     form.Chart1MouseUp(Release(Qt::RightButton, grab + QPoint(40, 0)));
-    EXPECT_FALSE(form.drag.active);
-    EXPECT_FALSE(form.drag.axesFrozen);
-    EXPECT_EQ(form.drag.target, 0);
+    EXPECT_FALSE(form.rangeController().drag().active);
+    EXPECT_FALSE(form.rangeController().drag().axesFrozen);
+    EXPECT_EQ(form.rangeController().drag().target, 0);
     EXPECT_TRUE(form.Label20->text().startsWith("RANGE: "));
 }
 
@@ -177,18 +174,18 @@ TEST(MarkerDrag, TheBoxMovesBothMarkers) {
     const QPoint inside = PixelOf(*form.Chart1, 14, 312);
     ASSERT_TRUE(form.InsideRangeBox(inside.x(), inside.y()));
     ASSERT_EQ(form.HitMarker(inside.x(), inside.y()), 0);
-    const QPoint a = form.MarkerPixel(form.range.markerA);
-    const QPoint b = form.MarkerPixel(form.range.markerB);
+    const QPoint a = form.MarkerPixel(form.rangeController().markerA());
+    const QPoint b = form.MarkerPixel(form.rangeController().markerB());
 
     form.Chart1MouseDown(Press(Qt::RightButton, inside));
-    EXPECT_EQ(form.drag.target, 3);
+    EXPECT_EQ(form.rangeController().drag().target, 3);
     form.Chart1MouseMove(MoveTo(inside + QPoint(30, -12), Qt::RightButton));
     EXPECT_TRUE(form.Label20->text().startsWith("MASK  X:IN Y:IN  A( "));
-    EXPECT_NEAR(form.MarkerPixel(form.range.markerA).x(), a.x() + 30, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.range.markerA).y(), a.y() - 12, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.range.markerB).x(), b.x() + 30, 1);
-    EXPECT_NEAR(form.MarkerPixel(form.range.markerB).y(), b.y() - 12, 1);
-    EXPECT_DOUBLE_EQ(form.range.markerB.x() - form.range.markerA.x(), 12);
+    EXPECT_NEAR(form.MarkerPixel(form.rangeController().markerA()).x(), a.x() + 30, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.rangeController().markerA()).y(), a.y() - 12, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.rangeController().markerB()).x(), b.x() + 30, 1);
+    EXPECT_NEAR(form.MarkerPixel(form.rangeController().markerB()).y(), b.y() - 12, 1);
+    EXPECT_DOUBLE_EQ(form.rangeController().markerB().x() - form.rangeController().markerA().x(), 12);
     form.Chart1MouseUp(Release(Qt::RightButton, inside + QPoint(30, -12)));
 }
 
@@ -204,10 +201,10 @@ TEST(ChartCursor, SizeAllOverTheRangeCrossWhileBanding) {
 
     const QPoint start = PixelOf(*form.Chart1, 20, 320);
     form.Chart1MouseDown(Press(Qt::RightButton, start));
-    EXPECT_TRUE(form.band.active());
+    EXPECT_TRUE(form.rangeController().band().active());
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::CrossCursor);
     form.Chart1MouseUp(Release(Qt::RightButton, start));
-    EXPECT_FALSE(form.band.active());
+    EXPECT_FALSE(form.rangeController().band().active());
     EXPECT_EQ(form.Chart1->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -222,11 +219,11 @@ TEST(ZoomBand, ShortMovesAndNarrowBandsDoNotZoom) {
         RightDrag(form, start, start + move);
         EXPECT_TRUE(Axes(form) == before) << move.x() << "," << move.y();
         EXPECT_EQ(form.chartView.zoomDepth, 0);
-        EXPECT_FALSE(form.range.markersValid);
+        EXPECT_FALSE(form.rangeController().state().markersValid);
     }
     // A band started far outside the plot is no band at all.
     form.Chart1MouseDown(Press(Qt::RightButton, Plot(form).topLeft() - QPoint(13, 0)));
-    EXPECT_FALSE(form.band.active());
+    EXPECT_FALSE(form.rangeController().band().active());
     RightDrag(form, start, start + QPoint(8, 8));
     EXPECT_EQ(form.chartView.zoomDepth, 1);
 }
@@ -238,11 +235,11 @@ TEST(ZoomBand, EdgeToEdgeWithTheRangeOffTakesEveryShot) {
     fixture.feed(MeterLines(30, 300));
     const QRect plot = Plot(form);
     RightDrag(form, plot.topLeft(), plot.bottomRight() + QPoint(5, 5));
-    EXPECT_EQ(form.range.markerA, QPointF(0, 300));
-    EXPECT_EQ(form.range.markerB, QPointF(30, 329));
-    EXPECT_TRUE(form.range.markersValid);
-    EXPECT_TRUE(form.range.record.valid);
-    EXPECT_FALSE(form.range.on);
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(0, 300));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(30, 329));
+    EXPECT_TRUE(form.rangeController().state().markersValid);
+    EXPECT_TRUE(form.rangeController().state().record.valid);
+    EXPECT_FALSE(form.rangeController().on());
     EXPECT_TRUE(form.chartView.navigated);
     EXPECT_EQ(form.chartView.zoomDepth, 1);
     EXPECT_TRUE(Axes(form) == (AxisRanges{0, 30, 300, 329}));
@@ -267,8 +264,8 @@ TEST(ZoomBand, TheBandFillsTheMiddleThirdOfTheView) {
         RightDrag(form, from, to);
         EXPECT_NEAR(form.Chart1->axisMinimum(ChartAxisId::Bottom), c.start, 0.2);
         EXPECT_NEAR(form.Chart1->axisMaximum(ChartAxisId::Bottom), c.end, 0.2);
-        EXPECT_NEAR(form.range.markerA.x(), 20, 0.1);
-        EXPECT_NEAR(form.range.markerB.x(), 30, 0.1);
+        EXPECT_NEAR(form.rangeController().markerA().x(), 20, 0.1);
+        EXPECT_NEAR(form.rangeController().markerB().x(), 30, 0.1);
     }
 }
 
@@ -280,8 +277,8 @@ TEST(ZoomBand, WithTheRangeOnTheMarkersStay) {
     const QRect plot = Plot(form);
     RightDrag(form, plot.center() + QPoint(40, -30), plot.center() + QPoint(120, 30));
     EXPECT_EQ(form.chartView.zoomDepth, 1);
-    EXPECT_EQ(form.range.markerA, QPointF(2, 301));
-    EXPECT_EQ(form.range.markerB, QPointF(4, 303));
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(2, 301));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(4, 303));
 }
 
 TEST(WindowKeys, UnhandledKeysPassOn) {
@@ -301,7 +298,7 @@ TEST(WindowKeys, UnhandledKeysPassOn) {
         form.FormKeyDown(&event);
         EXPECT_FALSE(event.isAccepted()) << c.key;
     }
-    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.rangeController().on());
     EXPECT_FALSE(form.toolLock.busy);
 }
 
@@ -344,6 +341,6 @@ TEST(WindowKeys, AltBReachesTheRangeThroughTheHook) {
     QKeyEvent cycle = KeyPress(Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(form.Memo1, &cycle);
     Settle();
-    EXPECT_TRUE(form.range.on);
-    EXPECT_EQ(form.range.markerA.x(), 4);
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_EQ(form.rangeController().markerA().x(), 4);
 }

@@ -107,18 +107,15 @@ TEST(RangeRegion, OutsideRangesPaintStripsOrCorners) {
     const QPoint leftMiddle(plot.left() + 3, form.Chart1->calcYPosValue(12.5));
     const QPoint topMiddle(form.Chart1->calcXPosValue(12.5), plot.top() + 3);
 
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = QPointF(20, 20);
-    form.range.markerB = QPointF(5, 5); // X:OUT Y:OUT
+    form.rangeController().ShowAt(QPointF(20, 20), QPointF(5, 5)); // X:OUT Y:OUT
     QImage image = Render(form);
     for (const QPoint& p : {topLeft, topRight, bottomLeft})
         EXPECT_EQ(image.pixel(p), kRegion) << p.x() << "," << p.y();
     EXPECT_EQ(image.pixel(leftMiddle), plain.pixel(leftMiddle));
     EXPECT_EQ(image.pixel(topMiddle), plain.pixel(topMiddle));
 
-    form.range.markerA = QPointF(20, 5);
-    form.range.markerB = QPointF(5, 20); // X:OUT Y:IN: two vertical strips
+    form.rangeController().MoveMarker(1, QPointF(20, 5));
+    form.rangeController().MoveMarker(2, QPointF(5, 20)); // X:OUT Y:IN: two vertical strips
     image = Render(form);
     EXPECT_EQ(image.pixel(leftMiddle), kRegion);
     EXPECT_EQ(image.pixel(topLeft), plain.pixel(topLeft));
@@ -160,13 +157,10 @@ TEST(Watermark, FortyPercentOfA200PixelPlot) {
 TEST(Markers, LetterNearTheRightEdgeStaysTwoPixelsInside) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = QPointF(3, 20);  // its lines stay clear of B's letter
-    form.range.markerB = QPointF(25, 13); // on the right edge of the empty chart's 1..25
+    form.rangeController().ShowAt(QPointF(3, 20), QPointF(25, 13));  // its lines stay clear of B's letter // on the right edge of the empty chart's 1..25
     const QImage image = Render(form);
     const QRect plot = form.Chart1->chartRect();
-    const QPoint b = form.MarkerPixel(form.range.markerB);
+    const QPoint b = form.MarkerPixel(form.rangeController().markerB());
     ASSERT_EQ(b.x(), plot.right());
 
     QFont font(QStringLiteral("Liberation Sans"));
@@ -196,7 +190,7 @@ namespace {
 std::vector<std::pair<QPoint, QRgb>> LetterPixels(TForm1& form) {
     const QImage image = Render(form);
     const QRect plot = form.Chart1->chartRect();
-    const QPoint b = form.MarkerPixel(form.range.markerB);
+    const QPoint b = form.MarkerPixel(form.rangeController().markerB());
     std::vector<std::pair<QPoint, QRgb>> pixels;
     for (int y = b.y() + 2; y <= plot.bottom(); ++y) {
         for (int x = b.x() + 12; x < std::min(b.x() + 120, plot.right()); ++x) {
@@ -217,10 +211,7 @@ int LetterDepth(TForm1& form) {
 
 // A range whose marker B has room below it for a letter twice the size.
 void ShowRangeWithRoomBelowB(TForm1& form) {
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = QPointF(2, 25);  // its lines stay above and left of B's letter
-    form.range.markerB = QPointF(12, 22); // near the top, so a large letter still fits below it
+    form.rangeController().ShowAt(QPointF(2, 25), QPointF(12, 22));  // its lines stay above and left of B's letter // near the top, so a large letter still fits below it
 }
 
 } // namespace
@@ -253,13 +244,13 @@ TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {
     TForm1& form = fixture.form();
     const QImage plain = Render(form);
     const QPoint start = form.Chart1->chartRect().center();
-    form.band.Begin(start);
+    form.rangeController().BeginBand(start);
 
-    form.band.Update(start + QPoint(2, 50));
-    ASSERT_TRUE(form.band.moved());
+    form.rangeController().MoveBand(start + QPoint(2, 50));
+    ASSERT_TRUE(form.rangeController().band().moved());
     EXPECT_EQ(Render(form), plain);
 
-    form.band.Update(start + QPoint(3, 50));
+    form.rangeController().MoveBand(start + QPoint(3, 50));
     const QImage drawn = Render(form);
     EXPECT_NE(drawn, plain);
     int black = 0;
@@ -267,8 +258,8 @@ TEST(ZoomBandOverlay, DrawnOnlyFromThreePixelsOn) {
         black += drawn.pixel(start.x(), y) == qRgb(0, 0, 0);
     EXPECT_GT(black, 10); // dashes down the left side
 
-    form.band.Begin(start); // a band that has not moved 4 pixels is not shown
-    form.band.Update(start + QPoint(3, 3));
-    ASSERT_FALSE(form.band.moved());
+    form.rangeController().BeginBand(start); // a band that has not moved 4 pixels is not shown
+    form.rangeController().MoveBand(start + QPoint(3, 3));
+    ASSERT_FALSE(form.rangeController().band().moved());
     EXPECT_EQ(Render(form), plain);
 }

@@ -17,10 +17,7 @@ void PressKey(TForm1& form, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void SetRange(TForm1& form, const QPointF& a, const QPointF& b) {
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = a;
-    form.range.markerB = b;
+    form.rangeController().ShowAt(a, b);
 }
 
 QPointF ShotAxisRange(TForm1& form) {
@@ -36,11 +33,11 @@ TEST(RangeCycle, TwelveShotsTakeTheMiddleThirdAndCentreTheView) {
     fixture.feed(MeterLines(12, 300));
     PressKey(form, Qt::Key_B, Qt::AltModifier);
 
-    EXPECT_TRUE(form.range.on);
-    EXPECT_TRUE(form.range.centerOnRange);
-    EXPECT_FALSE(form.range.resetPending);
-    EXPECT_EQ(form.range.markerA, QPointF(4, 300));
-    EXPECT_EQ(form.range.markerB, QPointF(8, 311));
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().centerOnRange);
+    EXPECT_FALSE(form.rangeController().state().resetPending);
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(4, 300));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(8, 311));
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 4.0 ~ 300.0 ) B( 8.0 ~ 311.0 )");
     const QPointF view = ShotAxisRange(form);
     EXPECT_DOUBLE_EQ((view.x() + view.y()) / 2, 6);
@@ -55,8 +52,8 @@ TEST(RangeCycle, TwoShotsSpanBothShots) {
     TForm1& form = fixture.form();
     fixture.feed({"300", "301"});
     form.CycleRange();
-    EXPECT_EQ(form.range.markerA, QPointF(1, 300));
-    EXPECT_EQ(form.range.markerB, QPointF(2, 301));
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(1, 300));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(2, 301));
 }
 
 TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
@@ -67,19 +64,19 @@ TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
     form.CycleRange();
     EXPECT_TRUE(form.Label20->text().startsWith("AB CENTER ON  "));
     // A drag moved the markers; the range remembers them.
-    form.range.markerA = QPointF(2, 299);
+    form.rangeController().MoveMarker(1, QPointF(2, 299));
     form.UpdateRangeRecord();
 
     form.CycleRange();
-    EXPECT_FALSE(form.range.on);
-    EXPECT_FALSE(form.range.centerOnRange);
+    EXPECT_FALSE(form.rangeController().on());
+    EXPECT_FALSE(form.rangeController().state().centerOnRange);
     EXPECT_EQ(form.Label20->text(), "AB OFF  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
     EXPECT_EQ(form.Label8->text(), "12");
 
     form.CycleRange();
-    EXPECT_TRUE(form.range.on);
-    EXPECT_EQ(form.range.markerA, QPointF(2, 299));
-    EXPECT_EQ(form.range.markerB, QPointF(8, 311));
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(2, 299));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(8, 311));
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 2.0 ~ 299.0 ) B( 8.0 ~ 311.0 )");
     EXPECT_EQ(form.Label8->text(), "7");
 }
@@ -89,14 +86,14 @@ TEST(RangeCycle, WithoutShotsTheSecondPressResets) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     form.CycleRange();
-    EXPECT_TRUE(form.range.on);
-    EXPECT_TRUE(form.range.velocityRefitPending);
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().velocityRefitPending);
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
 
     form.Chart1->setAxisMinMax(ChartAxisId::Bottom, 3, 9);
     form.CycleRange();
-    EXPECT_FALSE(form.range.on);
-    EXPECT_TRUE(form.range.resetPending);
+    EXPECT_FALSE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().resetPending);
     EXPECT_EQ(form.Label20->text(), "AB RESET  X:IN Y:IN  A( 1.0 ~ 0.0 ) B( 25.0 ~ 25.0 )");
     EXPECT_EQ(ShotAxisRange(form), QPointF(1, 25));
     EXPECT_EQ(form.Chart1->axisMinimum(ChartAxisId::Left), 1);
@@ -108,21 +105,21 @@ TEST(RangeCycle, MarkersPlacedBeforeTheFirstShotFitTheShotsUntilMoved) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     form.CycleRange();
-    ASSERT_TRUE(form.range.on);
-    ASSERT_EQ(form.range.markerA, QPointF(1, 0));
+    ASSERT_TRUE(form.rangeController().on());
+    ASSERT_EQ(form.rangeController().markerA(), QPointF(1, 0));
 
     fixture.feed({"300", "302", "301"});
-    EXPECT_EQ(form.range.markerA, QPointF(1, 300));
-    EXPECT_EQ(form.range.markerB, QPointF(3, 302));
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(1, 300));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(3, 302));
     EXPECT_EQ(form.Label8->text(), "3"); // the range counts every shot
     EXPECT_EQ(form.Label3->text(), "301.0");
 
     // Markers moved by hand stay where they were put.
-    form.range.markerA = QPointF(2, 299);
+    form.rangeController().MoveMarker(1, QPointF(2, 299));
     form.UpdateRangeRecord();
     fixture.feed({"305"});
-    EXPECT_EQ(form.range.markerA, QPointF(2, 299));
-    EXPECT_EQ(form.range.markerB, QPointF(3, 302));
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(2, 299));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(3, 302));
     EXPECT_EQ(form.Label8->text(), "2");
 }
 
@@ -132,15 +129,15 @@ TEST(RangeCycle, ResultModeFitsTheMarkersToTheResult) {
     fixture.feed({"5", "3", "12"});
     ShowAsResult(form, ShownKind::Dv);
     form.CycleRange();
-    EXPECT_TRUE(form.range.on);
-    EXPECT_TRUE(form.range.resultMarkers);
-    EXPECT_EQ(form.range.markerA, QPointF(1, 3));
-    EXPECT_EQ(form.range.markerB, QPointF(3, 12));
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().resultMarkers);
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(1, 3));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(3, 12));
     EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB CENTER  X:IN Y:IN  "));
 
     form.CycleRange();
-    EXPECT_FALSE(form.range.on);
-    EXPECT_FALSE(form.range.centerOnRange);
+    EXPECT_FALSE(form.rangeController().on());
+    EXPECT_FALSE(form.rangeController().state().centerOnRange);
     EXPECT_TRUE(form.Label20->text().startsWith("RESULT AB OFF  "));
 }
 
@@ -204,12 +201,13 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         EXPECT_EQ(form.Memo1->lines(), c.lines);
         EXPECT_EQ(form.shotSession().shownMps().size(), size_t(c.lines.size()));
         EXPECT_EQ(form.activeSeries->count(), c.lines.size());
-        EXPECT_FALSE(form.range.on);
-        EXPECT_TRUE(form.range.resetPending);
+        EXPECT_FALSE(form.rangeController().on());
+        EXPECT_TRUE(form.rangeController().state().resetPending);
         // The status shows the default markers of the new series.
-        const RangeRecord defaults = form.DefaultMarkers();
-        EXPECT_EQ(form.range.markerA, defaults.a);
-        EXPECT_EQ(form.range.markerB, defaults.b);
+        const ShownExtent shown = form.shotSession().shownExtent();
+        const RangeRecord defaults = DefaultMarkers(shown.count, shown.minY, shown.maxY, false);
+        EXPECT_EQ(form.rangeController().markerA(), defaults.a);
+        EXPECT_EQ(form.rangeController().markerB(), defaults.b);
         EXPECT_EQ(form.Label20->text(), c.status + "  " + RangeModeText(defaults.a, defaults.b) + "  " +
                                             MarkerText(defaults.a, defaults.b));
         EXPECT_EQ(form.Label8->text(), QString::number(c.lines.size()));
@@ -221,8 +219,8 @@ TEST(RangeCut, TheNewSeriesGetsItsOwnView) {
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(60, 300));
     form.CycleRange(); // the view follows the range around shot 30
-    form.range.markerA = QPointF(2, 0);
-    form.range.markerB = QPointF(4, 1000);
+    form.rangeController().MoveMarker(1, QPointF(2, 0));
+    form.rangeController().MoveMarker(2, QPointF(4, 1000));
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true));
     ASSERT_EQ(form.activeSeries->count(), 3);
@@ -243,7 +241,7 @@ TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
     EXPECT_FALSE(form.CutToRange(false, true)); // the scripted dialog is closed
     EXPECT_EQ(fixture.prompts().confirmQuestions.size(), 1);
     EXPECT_EQ(form.Memo1->lines(), before);
-    EXPECT_TRUE(form.range.on);
+    EXPECT_TRUE(form.rangeController().on());
 
     form.Memo1->setLines({"", "no number"});
     EXPECT_FALSE(form.CutToRange(false, true)); // nothing to cut: no question
@@ -254,8 +252,11 @@ TEST(RangeCut, RefusedWhileAToolResultIsShown) {
     const std::function<void(TForm1&)> results[] = {
         [](TForm1& form) { form.RunToolMessage(2); }, // SYM
         [](TForm1& form) { form.toolLock.listLocked = true; },
-        [](TForm1& form) { form.range.resultView = true; },
-        [](TForm1& form) { form.range.resultMarkers = true; },
+        [](TForm1& form) { form.EnterResultView(); },
+        [](TForm1& form) {
+            form.CycleRange();
+            form.FitMarkersToData(); // markers of a result's own
+        },
         [](TForm1& form) { ShowAsResult(form, ShownKind::Dv); },
     };
     int index = 0;
@@ -280,29 +281,29 @@ TEST(RangeResult, EnteringAResultKeepsTheRangeAndClearResets) {
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(12, 300));
     form.CycleRange();
-    const QPointF a = form.range.markerA;
-    const QPointF b = form.range.markerB;
+    const QPointF a = form.rangeController().markerA();
+    const QPointF b = form.rangeController().markerB();
     const QPointF view = ShotAxisRange(form);
 
     form.EnterResultView();
-    EXPECT_FALSE(form.range.on);
-    EXPECT_TRUE(form.range.resultView);
-    EXPECT_TRUE(form.range.savedOn);
-    EXPECT_TRUE(form.range.savedCentering);
-    EXPECT_TRUE(form.range.savedMarkers.valid);
-    EXPECT_EQ(form.range.savedMarkers.a, a);
-    EXPECT_EQ(form.range.savedMarkers.b, b);
-    ASSERT_TRUE(form.range.savedView.valid);
-    EXPECT_EQ(QPointF(form.range.savedView.shotMin, form.range.savedView.shotMax), view);
+    EXPECT_FALSE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().resultView);
+    EXPECT_TRUE(form.rangeController().state().savedOn);
+    EXPECT_TRUE(form.rangeController().state().savedCentering);
+    EXPECT_TRUE(form.rangeController().state().savedMarkers.valid);
+    EXPECT_EQ(form.rangeController().state().savedMarkers.a, a);
+    EXPECT_EQ(form.rangeController().state().savedMarkers.b, b);
+    ASSERT_TRUE(form.rangeController().state().savedView.valid);
+    EXPECT_EQ(QPointF(form.rangeController().state().savedView.shotMin, form.rangeController().state().savedView.shotMax), view);
 
     form.ButtonClearClick();
-    EXPECT_FALSE(form.range.on);
-    EXPECT_FALSE(form.range.markersValid);
-    EXPECT_FALSE(form.range.resultView);
-    EXPECT_FALSE(form.range.savedMarkers.valid);
-    EXPECT_FALSE(form.range.savedView.valid);
-    EXPECT_FALSE(form.range.record.valid);
-    EXPECT_TRUE(form.range.resetPending);
-    EXPECT_EQ(form.range.markerA, QPointF(1, 0));
-    EXPECT_EQ(form.range.markerB, QPointF(25, 25));
+    EXPECT_FALSE(form.rangeController().on());
+    EXPECT_FALSE(form.rangeController().state().markersValid);
+    EXPECT_FALSE(form.rangeController().state().resultView);
+    EXPECT_FALSE(form.rangeController().state().savedMarkers.valid);
+    EXPECT_FALSE(form.rangeController().state().savedView.valid);
+    EXPECT_FALSE(form.rangeController().state().record.valid);
+    EXPECT_TRUE(form.rangeController().state().resetPending);
+    EXPECT_EQ(form.rangeController().markerA(), QPointF(1, 0));
+    EXPECT_EQ(form.rangeController().markerB(), QPointF(25, 25));
 }

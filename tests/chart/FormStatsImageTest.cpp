@@ -173,10 +173,7 @@ TEST(StatsImage, MedianAndCvOverAllPointsOrTheRange) {
               TextCell(form.Label3->text(), 200, 20));
 
     // Range over shots 1..2: 300 and 302.
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = QPointF(1, 0);
-    form.range.markerB = QPointF(2, 1000);
+    form.rangeController().ShowAt(QPointF(1, 0), QPointF(2, 1000));
     image = form.RenderStatsImage();
     EXPECT_EQ(ValueCell(image, 131), TextCell("301.0", 200, 20));
     EXPECT_EQ(ValueCell(image, 153), TextCell("0.47%", 200, 20));

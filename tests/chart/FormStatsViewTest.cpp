@@ -75,7 +75,7 @@ TEST(FormStatsView, FollowsTheABRangeAndItsEnd) {
     form.CycleRange(); // off again: the whole series
     Settle();
     view.refreshNow();
-    EXPECT_FALSE(form.range.on);
+    EXPECT_FALSE(form.rangeController().on());
     EXPECT_EQ(view.summary().count, 12);
 }
 

@@ -55,7 +55,7 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
     EXPECT_TRUE(form.toolLock.listLocked);
-    EXPECT_TRUE(form.range.resultView);
+    EXPECT_TRUE(form.rangeController().state().resultView);
     EXPECT_TRUE(form.negativeLabelsAllowed);
     EXPECT_TRUE(form.IntakePaused());
     EXPECT_EQ(form.toolLock.sourceSnapshot, kFiveShots);
@@ -127,7 +127,7 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
         EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
         EXPECT_FALSE(form.IntakePaused());
         EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-        EXPECT_FALSE(form.range.resultView);
+        EXPECT_FALSE(form.rangeController().state().resultView);
     }
 }
 
@@ -214,32 +214,32 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     form.CycleRange(); // "AB CENTER ON" over the middle third
-    ASSERT_TRUE(form.range.on);
-    const QPointF a = form.range.markerA;
-    const QPointF b = form.range.markerB;
-    const bool centring = form.range.centerOnRange;
+    ASSERT_TRUE(form.rangeController().on());
+    const QPointF a = form.rangeController().markerA();
+    const QPointF b = form.rangeController().markerB();
+    const bool centring = form.rangeController().state().centerOnRange;
     const double shotMin = form.Chart1->axisMinimum(ChartAxisId::Bottom);
     const double shotMax = form.Chart1->axisMaximum(ChartAxisId::Bottom);
 
     RunTool(form, 2);
-    ASSERT_FALSE(form.range.on);
+    ASSERT_FALSE(form.rangeController().on());
     QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), kFiveShots);
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(ChartYs(form), std::vector<double>({300, 301, 302, 303, 305}));
-    EXPECT_TRUE(form.range.on);
-    EXPECT_TRUE(form.range.markersValid);
-    EXPECT_EQ(form.range.markerA, a);
-    EXPECT_EQ(form.range.markerB, b);
-    EXPECT_EQ(form.range.centerOnRange, centring);
+    EXPECT_TRUE(form.rangeController().on());
+    EXPECT_TRUE(form.rangeController().state().markersValid);
+    EXPECT_EQ(form.rangeController().markerA(), a);
+    EXPECT_EQ(form.rangeController().markerB(), b);
+    EXPECT_EQ(form.rangeController().state().centerOnRange, centring);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMinimum(ChartAxisId::Bottom), shotMin);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMaximum(ChartAxisId::Bottom), shotMax);
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_FALSE(form.toolLock.listLocked);
-    EXPECT_FALSE(form.range.resultView);
-    EXPECT_FALSE(form.range.savedView.valid);
+    EXPECT_FALSE(form.rangeController().state().resultView);
+    EXPECT_FALSE(form.rangeController().state().savedView.valid);
     EXPECT_FALSE(form.negativeLabelsAllowed);
     EXPECT_FALSE(form.IntakePaused());
     // The range read-out counts the shots again, not the result.

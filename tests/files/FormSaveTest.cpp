@@ -272,10 +272,7 @@ TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
     TForm1& form = fixture.form();
     form.Edit1->setText("10");
     fixture.feed({"301", "302", "303", "304", "305", "306"});
-    form.range.on = true;
-    form.range.markersValid = true;
-    form.range.markerA = QPointF(3, 0);
-    form.range.markerB = QPointF(5, 1000);
+    form.rangeController().ShowAt(QPointF(3, 0), QPointF(5, 1000));
     const QString csv = fixture.dir() + "/range.csv";
     const QString txt = fixture.dir() + "/range.txt";
     const QString none = fixture.dir() + "/none.txt";
@@ -293,8 +290,8 @@ TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
     form.ButtonSaveClick();
     EXPECT_EQ(ReadFileBytes(txt), ShotFileOf({"303", "304", "305"}));
 
-    form.range.markerA = QPointF(20, 0);
-    form.range.markerB = QPointF(25, 1000);
+    form.rangeController().MoveMarker(1, QPointF(20, 0));
+    form.rangeController().MoveMarker(2, QPointF(25, 1000));
     form.ButtonSaveClick();
     EXPECT_EQ(ReadFileBytes(none), QByteArray("\xEF\xBB\xBF"));
 }

@@ -149,8 +149,8 @@ TEST(ShotTimes, EveryRebuildKeepsEachShotsTime) {
     EXPECT_EQ(form.shotSession().shotTimes(), timesOf({3, 4, 5}));
 
     form.CycleRange();
-    form.range.markerA = QPointF(2, 0);
-    form.range.markerB = QPointF(3, 1000);
+    form.rangeController().MoveMarker(1, QPointF(2, 0));
+    form.rangeController().MoveMarker(2, QPointF(3, 1000));
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true)); // the second and third of them
     EXPECT_EQ(form.shotSession().shotTimes(), timesOf({4, 5}));
