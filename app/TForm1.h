@@ -8,7 +8,7 @@
 #include "chart/mouse_tools.h"
 #include "chart/range_logic.h"
 #include "chart/range_controller.h"
-#include "chart/tool_lock.h"
+#include "chart/tool_runner.h"
 #include "core/readout_state.h"
 #include "core/shot_grid.h"
 #include "core/shot_session.h"
@@ -153,7 +153,6 @@ public:
     void Label16MouseEnter();
     void Label17MouseEnter();
     void Label18MouseEnter();
-    void RescaleSourceSnapshot(double ratio);
     void ShowZeroReadout();
 
     // ---- Shot intake ----
@@ -280,6 +279,8 @@ public:
     // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
     bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
     RangeController& rangeController() { return range; }
+    ToolRunner& toolRunner() { return tools; }
+    const ToolRunner& toolRunner() const { return tools; }
     const RangeController& rangeController() const { return range; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
     void ShowRangeStatus(const QString& text);
@@ -332,8 +333,8 @@ public:
     // The list shows plain shots again: unlocked, no result, intake running.
     void ReleaseShotList();
     void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
-    void ShowToolResult(const QStringList& texts, ShownKind kind);
-    bool PairDifferences(const QList<double>& values, int a, int b, int c, int d);
+    void ShowToolResult(const ToolOutcome& outcome);
+    bool ShowToolOutcome(const ToolOutcome& outcome);
     bool SymTool();
     bool CmpTool();
     bool DvTool(bool absolute);
@@ -453,8 +454,7 @@ public:
     ChartSeries* activeSeries = nullptr; // the series that holds the shot points
     RangeController range;
     // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
-    ToolLock toolLock;
-    int hoveredTool = 0;
+    ToolRunner tools;
     bool negativeLabelsAllowed = false;
 
     // ---- Window layout ----

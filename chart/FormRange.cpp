@@ -28,7 +28,7 @@ QPoint TForm1::MarkerPixel(const QPointF& marker) const {
 
 bool TForm1::ResultMode() const {
     const RangeState& state = range.state();
-    return toolLock.listLocked || state.resultView || state.resultMarkers || session.showsResult();
+    return tools.listLocked() || state.resultView || state.resultMarkers || session.showsResult();
 }
 
 void TForm1::ClearRangeModes() {

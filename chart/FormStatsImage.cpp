@@ -201,7 +201,7 @@ QImage TForm1::RenderStatsImage() {
 }
 
 void TForm1::SpeedButton8Click() {
-    if (Memo1->lineCount() > 0 || !toolLock.sourceSnapshot.isEmpty())
+    if (Memo1->lineCount() > 0 || !tools.heldLines().isEmpty())
         ExportStatsImage();
     else
         Label20->setText(QStringLiteral("IMG: No data"));

@@ -67,7 +67,7 @@ QStringList TrimmedNonEmpty(const QStringList& lines) {
 void RunResultTool(TForm1& form, int toolId) {
     if (form.Memo1->lineCount() < 1)
         return;
-    if (form.toolLock.listLocked) {
+    if (form.toolRunner().listLocked()) {
         form.Label20->setText(ToolLockedText(toolId));
         return;
     }
@@ -110,22 +110,19 @@ void TForm1::ConnectToolButtonHovers() {
     int id = 1;
     for (QToolButton* button : ToolButtons(*this)) {
         button->installEventFilter(new ToolHoverFilter(button, [this, id](bool entered) {
-            if (entered) {
-                hoveredTool = id;
+            tools.Hover(id, entered);
+            if (entered)
                 ShowProcessingStatus();
-                return;
-            }
-            if (hoveredTool == id)
-                hoveredTool = 0;
-            ClearProcessingStatus();
+            else
+                ClearProcessingStatus();
         }));
         ++id;
     }
 }
 
 void TForm1::ShowProcessingStatus() {
-    if (toolLock.runningTool != 0 && toolLock.runningTool == hoveredTool)
-        Label20->setText(ToolProcessingText(toolLock.runningTool));
+    if (tools.showsProcessing())
+        Label20->setText(ToolProcessingText(tools.runningTool()));
     else
         ClearProcessingStatus();
 }
@@ -136,7 +133,7 @@ void TForm1::ClearProcessingStatus() {
 }
 
 void TForm1::RequestTool(int toolId) {
-    if (!toolLock.TryBegin(toolId))
+    if (!tools.TryBegin(toolId))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EnableToolButtons(*this, false);
@@ -149,7 +146,7 @@ void TForm1::RequestTool(int toolId) {
 
 void TForm1::RunToolMessage(int toolId) {
     const auto finish = qScopeGuard([this, toolId] {
-        toolLock.Finish();
+        tools.Finish();
         ClearProcessingStatus();
         QApplication::restoreOverrideCursor();
         EnableToolButtons(*this, true);
@@ -180,27 +177,27 @@ void TForm1::RunToolMessage(int toolId) {
 }
 
 void TForm1::LockForTool() {
-    toolLock.LockList(TrimmedNonEmpty(Memo1->shotLines()), session.shotTimes());
+    tools.LockList(TrimmedNonEmpty(Memo1->shotLines()), session.shotTimes());
     SetIntakePaused(true, true);
 }
 
 bool TForm1::RestoreSourceList() {
-    const bool restored = toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty();
+    const bool restored = tools.listLocked() && !tools.heldLines().isEmpty();
     if (restored) {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
-        ReplaceMemoLines(*this, toolLock.sourceSnapshot);
+        ReplaceMemoLines(*this, tools.heldLines());
         SyncSeriesFromMemo(CheckBox1->isChecked());
         // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
         // that counts it stays due.
         ClearProcessingStatus();
     }
-    toolLock.TakeSnapshot();
+    tools.TakeSnapshot();
     SetIntakePaused(false, true);
     return restored;
 }
 
 void TForm1::ReleaseShotList() {
-    toolLock.Release();
+    tools.Release();
     SetIntakePaused(false, false);
     ClearToolLockStatus();
 }
@@ -211,39 +208,34 @@ void TForm1::ClearToolLockStatus() {
 }
 
 std::vector<double> TForm1::SourceValues() const {
-    if (!toolLock.listLocked)
-        return {};
-    const QList<double> values = LastNumberValues(toolLock.sourceSnapshot);
-    return {values.begin(), values.end()};
+    return tools.SourceValues();
 }
 
-void TForm1::ShowToolResult(const QStringList& texts, ShownKind kind) {
+void TForm1::ShowToolResult(const ToolOutcome& outcome) {
     negativeLabelsAllowed = true;
     // The result's values are differences, not shots: the series stays as it is behind them.
-    const QList<double> values = LastNumberValues(texts);
+    const QList<double> values = LastNumberValues(outcome.texts);
     chartView.Reset();
-    session.showResult(kind, values, SeriesOf(values));
+    session.showResult(outcome.kind, values, SeriesOf(values));
     ShowReplacedShots();
-}
-
-bool TForm1::PairDifferences(const QList<double>& values, int a, int b, int c, int d) {
-    ShowToolResult(DifferenceTexts(PairDifferenceValues(values, a, b, c, d)), ShownKind::Sym);
     FitMarkersToData();
     UpdateRangeReadout();
+    Label20->setText(outcome.status);
+}
+
+// The result replaces the shots unless the tool refuses the values.
+bool TForm1::ShowToolOutcome(const ToolOutcome& outcome) {
+    if (outcome.refused()) {
+        prompts().showMessage(this, outcome.refusal);
+        return false;
+    }
+    EnterResultView();
+    ShowToolResult(outcome);
     return true;
 }
 
 bool TForm1::SymTool() {
-    const QList<double> values = ReadMemoValues(Memo1->shotLines());
-    if (values.size() < 2) {
-        prompts().showMessage(this, QStringLiteral(" Use min. 2 points"));
-        return false;
-    }
-    const int n = static_cast<int>(values.size());
-    EnterResultView();
-    PairDifferences(values, 1, n, n, 1);
-    Label20->setText(QStringLiteral("SYM: Mirror ") + QString::number(n));
-    return true;
+    return ShowToolOutcome(ToolRunner::Sym(ReadMemoValues(Memo1->shotLines())));
 }
 
 bool TForm1::CmpTool() {
@@ -263,32 +255,11 @@ bool TForm1::CmpTool() {
         return false;
     const QList<double> fileValues = device.deviceFile ? DisplayVelocities(*device.chosen, Units())
                                                        : ReadMemoValues(ReadShotFileValues(path));
-    if (memoValues.isEmpty() && fileValues.isEmpty()) {
-        prompts().showMessage(this, QStringLiteral("Both Memo and File are empty. Nothing to calculate"));
-        return false;
-    }
-    EnterResultView();
-    const QStringList texts = DifferenceTexts(MemoFileDifferences(memoValues, fileValues));
-    ShowToolResult(texts, ShownKind::Cmp);
-    FitMarkersToData();
-    UpdateRangeReadout();
-    Label20->setText(QStringLiteral("CMP: Memo - ") + QFileInfo(path).fileName());
-    return true;
+    return ShowToolOutcome(ToolRunner::Cmp(memoValues, fileValues, QFileInfo(path).fileName()));
 }
 
 bool TForm1::DvTool(bool absolute) {
-    const QList<double> values = ReadMemoValues(Memo1->shotLines());
-    if (values.size() < 2) {
-        prompts().showMessage(this, QStringLiteral("Use minimum 2 points"));
-        return false;
-    }
-    EnterResultView();
-    const QStringList texts = DifferenceTexts(ConsecutiveDifferences(values, absolute));
-    ShowToolResult(texts, ShownKind::Dv);
-    FitMarkersToData();
-    UpdateRangeReadout();
-    Label20->setText(QStringLiteral("dV: ") + QString::number(texts.size()) + QStringLiteral(" points "));
-    return true;
+    return ShowToolOutcome(ToolRunner::Dv(ReadMemoValues(Memo1->shotLines()), absolute));
 }
 
 void TForm1::ApplyPendingRefresh() {
@@ -300,7 +271,7 @@ void TForm1::ApplyPendingRefresh() {
 
 void TForm1::RefreshShots() {
     // 1. and 2. Leave result mode: the markers, range and centring of the time before the result come back.
-    const LeftResult left = range.LeaveResultView(toolLock.listLocked, session.showsResult());
+    const LeftResult left = range.LeaveResultView(tools.listLocked(), session.showsResult());
     const bool wasResult = left.wasResult;
 
     // 3. What of the shots' own view survives the rebuild.
@@ -322,12 +293,12 @@ void TForm1::RefreshShots() {
     range.StopDrag();
 
     // 5. and 6.
-    if (toolLock.listLocked && !toolLock.sourceSnapshot.isEmpty()) {
-        const ShotSnapshot snapshot = toolLock.TakeSnapshot();
+    if (tools.listLocked() && !tools.heldLines().isEmpty()) {
+        const ShotSnapshot snapshot = tools.TakeSnapshot();
         SetIntakePaused(false, true);
         ReplaceSeriesFromTexts(snapshot.lines, snapshot.times);
     } else {
-        if (toolLock.listLocked)
+        if (tools.listLocked())
             RestoreSourceList();
         LoadShotFilter();
         if (readout.cnvMode && !session.showsResult() && !ListOutOfStep())

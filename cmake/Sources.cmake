@@ -83,6 +83,8 @@ set(VELORA_CORE_SOURCES
     chart/shot_view.cpp
     chart/shot_view.h
     chart/tool_lock.h
+    chart/tool_runner.cpp
+    chart/tool_runner.h
     chart/tool_logic.cpp
     chart/tool_logic.h
 )

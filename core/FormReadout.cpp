@@ -224,7 +224,7 @@ void TForm1::CheckBox1Click() {
         if (ListOutOfStep())
             SyncSeriesFromMemo(readout.appliedMetric);
         if (metric != readout.appliedMetric)
-            RescaleSourceSnapshot(VelocityFactor(readout.appliedMetric, readout.largeUnits()) /
+            tools.RescaleSourceSnapshot(VelocityFactor(readout.appliedMetric, readout.largeUnits()) /
                                   VelocityFactor(metric, readout.largeUnits()));
         UpdateUnitCaptions();
         ShowWeightInEdit(true);
@@ -368,18 +368,6 @@ bool TForm1::HandleCaptionEnter(QObject* watched) {
     else
         return false;
     return true;
-}
-
-void TForm1::RescaleSourceSnapshot(double ratio) {
-    if (ratio == 1)
-        return;
-    QStringList rescaled;
-    double value = 0;
-    for (const QString& text : toolLock.sourceSnapshot) {
-        if (ParseNumberLenient(text, value))
-            rescaled.append(FormatShotLine(value * ratio));
-    }
-    toolLock.sourceSnapshot = rescaled;
 }
 
 void TForm1::ShowZeroReadout() {

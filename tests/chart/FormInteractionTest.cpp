@@ -299,7 +299,7 @@ TEST(WindowKeys, UnhandledKeysPassOn) {
         EXPECT_FALSE(event.isAccepted()) << c.key;
     }
     EXPECT_FALSE(form.rangeController().on());
-    EXPECT_FALSE(form.toolLock.busy);
+    EXPECT_FALSE(form.toolRunner().busy());
 }
 
 TEST(WindowKeys, CtrlShiftFStartsFilterCtrlShiftRDoesNotRefresh) {

@@ -251,7 +251,7 @@ TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {
 TEST(RangeCut, RefusedWhileAToolResultIsShown) {
     const std::function<void(TForm1&)> results[] = {
         [](TForm1& form) { form.RunToolMessage(2); }, // SYM
-        [](TForm1& form) { form.toolLock.listLocked = true; },
+        [](TForm1& form) { form.toolRunner().LockList({}, {}); },
         [](TForm1& form) { form.EnterResultView(); },
         [](TForm1& form) {
             form.CycleRange();

@@ -54,11 +54,11 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_EQ(ChartYs(form), std::vector<double>({-5, -2}));
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
-    EXPECT_TRUE(form.toolLock.listLocked);
+    EXPECT_TRUE(form.toolRunner().listLocked());
     EXPECT_TRUE(form.rangeController().state().resultView);
     EXPECT_TRUE(form.negativeLabelsAllowed);
     EXPECT_TRUE(form.IntakePaused());
-    EXPECT_EQ(form.toolLock.sourceSnapshot, kFiveShots);
+    EXPECT_EQ(form.toolRunner().heldLines(), kFiveShots);
     EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(form.Label8->text(), "2");
     EXPECT_EQ(form.Label2->text(), "-2.0");
@@ -75,7 +75,7 @@ TEST(ToolDv, AbsoluteStepsOfConsecutiveShots) {
     EXPECT_EQ(ChartYs(form), std::vector<double>({2, 1}));
     EXPECT_EQ(form.Label20->text(), "dV: 2 points ");
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 3);
-    EXPECT_TRUE(form.toolLock.listLocked);
+    EXPECT_TRUE(form.toolRunner().listLocked());
 }
 
 TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
@@ -123,8 +123,8 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
 
         EXPECT_EQ(fixture.prompts().messages, c.message ? QStringList{c.message} : QStringList());
         EXPECT_EQ(form.Memo1->lines(), c.memo);
-        EXPECT_FALSE(form.toolLock.listLocked);
-        EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
+        EXPECT_FALSE(form.toolRunner().listLocked());
+        EXPECT_TRUE(form.toolRunner().heldLines().isEmpty());
         EXPECT_FALSE(form.IntakePaused());
         EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
         EXPECT_FALSE(form.rangeController().state().resultView);
@@ -186,7 +186,7 @@ TEST(ToolLock, TheLockedTextGoesWhenTheLockEnds) {
 
         RunTool(form, endingTool);
 
-        EXPECT_FALSE(form.toolLock.listLocked);
+        EXPECT_FALSE(form.toolRunner().listLocked());
         EXPECT_FALSE(form.Label20->text().contains("unlock")) << form.Label20->text().toStdString();
     }
 }
@@ -237,7 +237,7 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     EXPECT_DOUBLE_EQ(form.Chart1->axisMinimum(ChartAxisId::Bottom), shotMin);
     EXPECT_DOUBLE_EQ(form.Chart1->axisMaximum(ChartAxisId::Bottom), shotMax);
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_FALSE(form.rangeController().state().resultView);
     EXPECT_FALSE(form.rangeController().state().savedView.valid);
     EXPECT_FALSE(form.negativeLabelsAllowed);
@@ -267,10 +267,10 @@ TEST(ToolFilter, TheFilterToolUnlocksAResult) {
     fixture.feed(kFiveShots);
     RunTool(form, 2);
     RunTool(form, 5);
-    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.toolLock.busy);
+    EXPECT_FALSE(form.toolRunner().busy());
 }
 
 TEST(ToolFilter, FilterOnAResultFiltersTheShotsItStandsFor) {
@@ -297,8 +297,8 @@ TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     form.RequestTool(2);
-    EXPECT_TRUE(form.toolLock.busy);
-    EXPECT_EQ(form.toolLock.runningTool, 2);
+    EXPECT_TRUE(form.toolRunner().busy());
+    EXPECT_EQ(form.toolRunner().runningTool(), 2);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
@@ -306,13 +306,13 @@ TEST(ToolRequest, ARequestWhilePendingIsIgnored) {
 
     form.SpeedButton7->click();
     form.RequestTool(4);
-    EXPECT_EQ(form.toolLock.runningTool, 2);
+    EXPECT_EQ(form.toolRunner().runningTool(), 2);
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
     EXPECT_EQ(form.Label20->text(), "SYM: Mirror 5");
-    EXPECT_FALSE(form.toolLock.busy);
-    EXPECT_EQ(form.toolLock.runningTool, 0);
+    EXPECT_FALSE(form.toolRunner().busy());
+    EXPECT_EQ(form.toolRunner().runningTool(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     for (QToolButton* button : {form.SpeedButton3, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7})
         EXPECT_TRUE(button->isEnabled());
@@ -324,7 +324,7 @@ TEST(ToolHover, TheProcessingTextShowsOnlyUnderItsOwnButton) {
     fixture.feed({"300", "302"});
 
     Hover(form.SpeedButton3, QEvent::Enter);
-    EXPECT_EQ(form.hoveredTool, 1);
+    EXPECT_EQ(form.toolRunner().hoveredTool(), 1);
     form.RequestTool(1);
     EXPECT_EQ(form.Label20->text(), "REFRESH: processing...");
     QCoreApplication::sendPostedEvents(&form);
@@ -337,7 +337,7 @@ TEST(ToolHover, TheProcessingTextShowsOnlyUnderItsOwnButton) {
     Hover(form.SpeedButton7, QEvent::Enter); // the pointer reaches dV while it is pending
     EXPECT_EQ(form.Label20->text(), "dV: processing...");
     Hover(form.SpeedButton7, QEvent::Leave);
-    EXPECT_EQ(form.hoveredTool, 0);
+    EXPECT_EQ(form.toolRunner().hoveredTool(), 0);
     EXPECT_EQ(form.Label20->text(), "");
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.Label20->text(), "dV: 1 points ");
@@ -349,5 +349,5 @@ TEST(ToolHover, TheProcessingTextShowsOnlyUnderItsOwnButton) {
     // Leaving a button that is no longer the hovered one keeps the other hover.
     Hover(form.SpeedButton6, QEvent::Enter);
     Hover(form.SpeedButton5, QEvent::Leave);
-    EXPECT_EQ(form.hoveredTool, 3);
+    EXPECT_EQ(form.toolRunner().hoveredTool(), 3);
 }

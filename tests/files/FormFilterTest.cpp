@@ -96,16 +96,15 @@ TEST(ShotFilterWindow, FilterReleasesAToolLock) {
     TForm1& form = fixture.form();
     form.Memo1->setPlainText("300");
     form.SetIntakePaused(true, false);
-    form.toolLock.listLocked = true;
+    form.toolRunner().LockList({"1", "2"}, {});
     ShowAsResult(form, ShownKind::Cmp);
-    form.toolLock.sourceSnapshot = QStringList{"1", "2"};
 
     form.FilterMemo();
 
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-    EXPECT_TRUE(form.toolLock.sourceSnapshot.isEmpty());
+    EXPECT_TRUE(form.toolRunner().heldLines().isEmpty());
 }
 
 TEST(ShotFilterWindow, CtrlFRunsTheFilter) {

@@ -149,5 +149,5 @@ TEST(CmpDeviceFile, CancelledQuestionShowsNothing) {
     EXPECT_EQ(fixture.prompts().stringQuestions.front().caption, "CMP: ProChrono export");
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.toolRunner().listLocked());
 }

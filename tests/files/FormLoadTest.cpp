@@ -182,7 +182,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     FormFixture fixture(Settings("TXT=1\r\n"));
     TForm1& form = fixture.form();
     form.SetIntakePaused(true, false);
-    form.toolLock.listLocked = true;
+    form.toolRunner().LockList({}, {});
     ShowAsResult(form, ShownKind::Dv);
     form.autosavePending = QStringList{"1", "2"};
     Offer(fixture, "one.txt", "320\r\n");
@@ -190,7 +190,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     form.Button2Click();
 
     EXPECT_FALSE(form.IntakePaused());
-    EXPECT_FALSE(form.toolLock.listLocked);
+    EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_TRUE(form.autosavePending.isEmpty());
     EXPECT_EQ(form.autosaveBase, QStringList{"320"});

@@ -1,0 +1,63 @@
+// The tools' arithmetic with its refusals and status texts, the hovered button and the held list.
+#include "chart/tool_runner.h"
+#include "decimal_separator_guard.h"
+
+#include <gtest/gtest.h>
+
+TEST(ToolRunner, EachToolGivesItsResultOrItsRefusal) {
+    const DecimalSeparatorGuard point(u'.');
+    const struct {
+        const char* name;
+        ToolOutcome outcome;
+        QStringList texts;
+        ShownKind kind;
+        QString status;
+        QString refusal;
+    } cases[] = {
+        {"SYM", ToolRunner::Sym({300, 305, 310, 302}), {"-2.0", "-5.0"}, ShownKind::Sym, "SYM: Mirror 4", ""},
+        {"SYM of one", ToolRunner::Sym({300}), {}, ShownKind::Shots, "", " Use min. 2 points"},
+        {"CMP", ToolRunner::Cmp({300, 305}, {299.5}, "b.csv"), {"0.5", "305.0"}, ShownKind::Cmp, "CMP: Memo - b.csv", ""},
+        {"CMP of nothing", ToolRunner::Cmp({}, {}, "b.csv"), {}, ShownKind::Shots, "",
+         "Both Memo and File are empty. Nothing to calculate"},
+        {"dV", ToolRunner::Dv({300, 305, 301}, true), {"5.0", "4.0"}, ShownKind::Dv, "dV: 2 points ", ""},
+        {"dV signed", ToolRunner::Dv({300, 305, 301}, false), {"5.0", "-4.0"}, ShownKind::Dv, "dV: 2 points ", ""},
+        {"dV of one", ToolRunner::Dv({300}, true), {}, ShownKind::Shots, "", "Use minimum 2 points"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome.texts, c.texts);
+        EXPECT_EQ(c.outcome.kind, c.kind);
+        EXPECT_EQ(c.outcome.status, c.status);
+        EXPECT_EQ(c.outcome.refusal, c.refusal);
+        EXPECT_EQ(c.outcome.refused(), !c.refusal.isEmpty());
+    }
+}
+
+TEST(ToolRunner, ProcessingShowsOnlyOverTheRunningToolsButton) {
+    ToolRunner tools;
+    tools.Hover(2, true);
+    EXPECT_FALSE(tools.showsProcessing());
+    ASSERT_TRUE(tools.TryBegin(2));
+    EXPECT_FALSE(tools.TryBegin(3));
+    EXPECT_TRUE(tools.showsProcessing());
+    tools.Hover(3, false); // leaving another button changes nothing
+    EXPECT_EQ(tools.hoveredTool(), 2);
+    tools.Hover(2, false);
+    EXPECT_FALSE(tools.showsProcessing());
+    tools.Finish();
+    EXPECT_FALSE(tools.busy());
+    EXPECT_TRUE(tools.TryBegin(3));
+}
+
+TEST(ToolRunner, TheHeldListGivesTheSourceAndFollowsAUnitSwitch) {
+    const DecimalSeparatorGuard point(u'.');
+    ToolRunner tools;
+    EXPECT_TRUE(tools.SourceValues().empty());
+    tools.LockList({"300 nr 1", "not a shot", "310.5"}, {});
+    EXPECT_EQ(tools.SourceValues(), std::vector<double>({300, 310.5}));
+    tools.RescaleSourceSnapshot(2);
+    EXPECT_EQ(tools.heldLines(), QStringList({"600", "621"}));
+    tools.Release();
+    EXPECT_FALSE(tools.listLocked());
+    EXPECT_TRUE(tools.SourceValues().empty());
+}
