@@ -90,6 +90,7 @@ TForm1::TForm1(FormOptions opts)
                        ? SettingsPathFor(ExecutableDir(options), options.executableBaseName)
                        : options.settingsPath;
     serialDeviceDir = options.serialDeviceDir;
+    files.UseLocations(ShotFileLocations());
     bleLink = std::make_unique<BleLink>(options.bleTimings, pendingShotQueue);
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();

@@ -23,9 +23,9 @@ private:
 
 void MatchFileFormat(TForm1& form, const QString& path) {
     const std::optional<bool> txt = TxtModeForFile(path);
-    if (!txt || *txt == form.txtMode)
+    if (!txt || *txt == form.shotFiles().txtMode())
         return;
-    form.txtMode = *txt;
+    form.shotFiles().UseFileFormat(*txt);
     form.ShowFileFormat();
 }
 

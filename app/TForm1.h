@@ -14,7 +14,7 @@
 #include "core/shot_session.h"
 #include "core/stats_trend.h"
 #include "core/units.h"
-#include "files/autosave.h"
+#include "files/shot_files.h"
 #include "files/import_load.h"
 #include "files/shot_filter.h"
 #include "links/BleLink.h"
@@ -221,7 +221,6 @@ public:
     void ResetAutosave(bool clearBase);
     void NormalizeFilterSettings();
     void LoadShotFilter();
-    bool LiveFilterRejects(int shotNumber, double v);
     void FilterMemo();
     // The shots become the values the texts give; `times` pairs with those values (see
     // SeriesValuesWithTimes).
@@ -280,6 +279,8 @@ public:
     bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
     RangeController& rangeController() { return range; }
     ToolRunner& toolRunner() { return tools; }
+    ShotFiles& shotFiles() { return files; }
+    const ShotFiles& shotFiles() const { return files; }
     const ToolRunner& toolRunner() const { return tools; }
     const RangeController& rangeController() const { return range; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
@@ -465,11 +466,7 @@ public:
     bool layoutBusy = false; // a layout pass or a size change of our own is under way
 
     // ---- Shot files ----
-    bool txtMode = false;
-    ::ShotFilter ShotFilter; // the rules the live add-shot sequence applies
-    AutosaveQueue autosave;
-    QStringList& autosavePending = autosave.pending;
-    QStringList& autosaveBase = autosave.base;
+    ShotFiles files;
 
 protected:
     bool event(QEvent* event) override;

@@ -83,7 +83,7 @@ BENCHMARK(BM_SaveCsv10000)->Unit(benchmark::kMillisecond);
 void BM_AutosaveSingleFileAt10000(benchmark::State& state) {
     BenchWindow window("[Settings]\r\nMU=10\r\n[AUTOSAVE]\r\nAUT=1\r\nFileName=Run\r\n");
     TForm1& form = *window.form;
-    form.autosaveBase = ShotTexts(kShots - 1);
+    form.shotFiles().StartAutosaveFrom(ShotTexts(kShots - 1), {});
     form.intakeActive = true;
     for (auto _ : state) {
         state.PauseTiming();

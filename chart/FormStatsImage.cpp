@@ -156,7 +156,7 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
     const OutputPath proposal =
         BuildOutputPath(ini, IniSection::Image, QStringLiteral(".jpg"),
                         StatsImageTag(static_cast<int>(form.shotSession().shownKind())),
-                        form.ShotFileLocations());
+                        form.shotFiles().locations());
     const QFileInfo proposed(proposal.path);
     FileDialogRequest request;
     request.filter = QStringLiteral("JPEG (*.jpg)|*.jpg|All (*.*)|*.*");

@@ -244,8 +244,8 @@ bool TForm1::CmpTool() {
     {
         const CurrentDirectoryKeeper keepFolder;
         FileDialogRequest request;
-        request.filter = ShotFileOpenFilter(txtMode);
-        request.defaultSuffix = ShotFileDefaultSuffix(txtMode);
+        request.filter = ShotFileOpenFilter(files.txtMode());
+        request.defaultSuffix = ShotFileDefaultSuffix(files.txtMode());
         path = prompts().openFileName(this, request);
     }
     if (path.isEmpty())

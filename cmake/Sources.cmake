@@ -61,6 +61,8 @@ set(VELORA_CORE_SOURCES
     files/naming.h
     files/shot_file.cpp
     files/shot_file.h
+    files/shot_files.cpp
+    files/shot_files.h
     files/shot_filter.cpp
     files/shot_filter.h
     files/shot_load.cpp

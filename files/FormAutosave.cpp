@@ -6,7 +6,7 @@
 
 void TForm1::WriteAutosaveFile(const QStringList& texts, const QString& path) {
     QString error;
-    if (!::WriteAutosaveFile(texts, path, txtMode, CurrentShotFileView(), error))
+    if (!::WriteAutosaveFile(texts, path, files.txtMode(), CurrentShotFileView(), error))
         throw std::runtime_error(error.toStdString());
 }
 
@@ -18,8 +18,7 @@ void TForm1::AutosaveShot(const QString& text) {
     try {
         IniFile ini = Settings();
         // Called right after the shot joined the series, so the newest time is its own.
-        status = AutosaveAfterShot(autosave, text, ini, ShotFileLocations(), txtMode, CurrentShotFileView(),
-                                   session.newestTime());
+        status = files.AutosaveShot(text, ini, CurrentShotFileView(), session.newestTime());
     } catch (const std::exception&) {
         status = AutosaveErrorText();
     }
@@ -28,10 +27,5 @@ void TForm1::AutosaveShot(const QString& text) {
 }
 
 void TForm1::ResetAutosave(bool clearBase) {
-    autosavePending.clear();
-    autosave.pendingTimes.clear();
-    if (!clearBase)
-        return;
-    autosaveBase.clear();
-    autosave.baseTimes.clear();
+    files.ResetAutosave(clearBase);
 }

@@ -11,11 +11,7 @@ void TForm1::NormalizeFilterSettings() {
 }
 
 void TForm1::LoadShotFilter() {
-    ShotFilter = ::LoadShotFilter(Settings());
-}
-
-bool TForm1::LiveFilterRejects(int shotNumber, double v) {
-    return LiveFilterOn(ShotFilter) && !FilterAccepts(ShotFilter, shotNumber, v);
+    files.LoadShotFilter(Settings());
 }
 
 void TForm1::FilterMemo() {
@@ -31,18 +27,15 @@ void TForm1::FilterMemo() {
     ReleaseShotList();
 
     LoadShotFilter();
-    const QList<qsizetype> kept = FilterPositions(lines, ShotFilter, 1);
-    if (kept.isEmpty()) {
+    const FilterKeep kept = files.FilterListed(lines);
+    if (kept.texts.isEmpty()) {
         prompts().showMessage(this, FilterToolRejectedMessage());
         return;
     }
-    QStringList result;
-    for (qsizetype i : kept)
-        result.append(lines[i]);
     // The listed shots pair with the series' times only while they are as many.
     const bool paired = lines.size() == session.shotCount();
-    ReplaceSeriesFromTexts(result, paired ? session.timesOf(kept) : QList<QDateTime>());
-    Label20->setText(FilterToolStatusText(result.size(), ShotFilter));
+    ReplaceSeriesFromTexts(kept.texts, paired ? session.timesOf(kept.positions) : QList<QDateTime>());
+    Label20->setText(FilterToolStatusText(kept.texts.size(), files.filter()));
     if (range.on())
         UpdateRangeReadout();
 }

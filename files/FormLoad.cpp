@@ -32,6 +32,7 @@ QList<QDateTime> LoadedShotTimes(const QStringList& fileLines, bool csv, qsizety
 
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
+    const bool txtMode = files.txtMode();
     const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
                                                        ShotFileDefaultSuffix(txtMode), QString(),
                                                        LoadProposedFileName(txtMode)});
@@ -48,7 +49,7 @@ void TForm1::Button2Click() {
     if (loaded.isEmpty())
         return;
     const qsizetype skipped = file.velocities.skipped;
-    const QList<QDateTime> times = LoadedShotTimes(file.lines, !txtMode, loaded.size());
+    const QList<QDateTime> times = LoadedShotTimes(file.lines, !files.txtMode(), loaded.size());
     AddLoadedTexts(loaded, times, [skipped](bool filtered, qsizetype added, qsizetype total) {
         return LoadStatusText(filtered, added, total, skipped);
     });
@@ -60,32 +61,23 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
     const QStringList existing = NumericTexts(Memo1->shotLines());
 
     LoadShotFilter();
-    const bool filtered = LoadAppliesFilter(ShotFilter);
-    Label20->setText(LoadFilterStatusText(ShotFilter));
-    // The loaded shots continue the numbering of the listed ones.
-    const QStringList accepted = filtered ? FilterTexts(loaded, ShotFilter, existing.size() + 1) : loaded;
-    if (accepted.isEmpty()) {
+    Label20->setText(LoadFilterStatusText(files.filter()));
+    // A tool result's values are not shots: they have no times.
+    const bool paired = !session.showsResult() && existing.size() == session.shotCount();
+    const LoadMerge merge =
+        files.MergeLoaded(existing, paired ? session.shotTimes() : QList<QDateTime>(), loaded, loadedTimes);
+    if (merge.accepted.isEmpty()) {
         prompts().showMessage(this, LoadFilterRejectedMessage());
         return;
     }
-    const QStringList merged = existing + accepted;
-    // A filter drops rows, after which the file's times no longer pair with the accepted texts.
-    const QList<QDateTime> acceptedTimes =
-        accepted.size() == loadedTimes.size() ? loadedTimes : QList<QDateTime>(accepted.size());
-    // A tool result's values are not shots: they have no times.
-    const bool paired = !session.showsResult() && existing.size() == session.shotCount();
-    const QList<QDateTime> existingTimes = paired ? session.shotTimes() : QList<QDateTime>(existing.size());
-    const QList<QDateTime> mergedTimes = existingTimes + acceptedTimes;
 
-    autosavePending.clear();
-    autosaveBase = merged;
-    autosave.baseTimes = mergedTimes;
+    files.StartAutosaveFrom(merge.merged, merge.times);
     if (range.selects())
         UpdateRangeRecord();
     ReleaseShotList();
 
-    ReplaceSeriesFromTexts(merged, mergedTimes);
-    Label20->setText(status(filtered, accepted.size(), merged.size()));
+    ReplaceSeriesFromTexts(merge.merged, merge.times);
+    Label20->setText(status(merge.filtered, merge.accepted.size(), merge.merged.size()));
     ShowLoadedRange();
 }
 
@@ -95,7 +87,7 @@ LoadedShotFile TForm1::ReadWithProgress(const QString& path) {
                              QStringLiteral("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return LoadShotFile(path, !txtMode, [&progress](double done) {
+    return LoadShotFile(path, !files.txtMode(), [&progress](double done) {
         progress.setValue(static_cast<int>(done * 1000));
         QCoreApplication::processEvents();
         return !progress.wasCanceled();

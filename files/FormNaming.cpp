@@ -15,5 +15,5 @@ FileLocations TForm1::ShotFileLocations() const {
 
 void TForm1::InitFileSettings() {
     IniFile ini = Settings();
-    ::InitFileSettings(ini, ShotFileLocations());
+    ::InitFileSettings(ini, files.locations());
 }

@@ -51,7 +51,7 @@ QList<QDateTime> CsvShotTimesOf(const TForm1& form, const QList<CsvShot>& shots)
 }
 
 QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points, bool withTimes) {
-    if (form.txtMode) {
+    if (form.shotFiles().txtMode()) {
         if (rangeMode)
             return ShotFileBytes(RangeTxtLines(points, ShownPoints(form.shotSession())));
         return MemoTxtBytes(form.Memo1->shotText());
@@ -70,18 +70,18 @@ QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& p
 void TForm1::LoadFileFormat() {
     IniFile ini = Settings();
     WriteDefaultSettings(ini);
-    txtMode = ReadTxtMode(ini);
+    files.LoadFileFormat(ini);
 }
 
 void TForm1::ShowFileFormat() {
-    const QString hint = FileFormatHint(txtMode);
+    const QString hint = FileFormatHint(files.txtMode());
     ButtonSave->setToolTip(hint);
     Button2->setToolTip(hint);
-    Label20->setText(FileFormatStatusText(txtMode));
+    Label20->setText(FileFormatStatusText(files.txtMode()));
 }
 
 void TForm1::ToggleFileFormat() {
-    txtMode = !txtMode;
+    files.ToggleFileFormat();
     ShowFileFormat();
 }
 
@@ -105,6 +105,7 @@ void TForm1::ButtonSaveClick() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     // A CSV file takes its energies and statistics from the series, so a hand edit of the list is counted
     // first; TXT writes the list as it stands.
+    const bool txtMode = files.txtMode();
     if (!txtMode)
         ApplyPendingRefresh();
     if (range.on()) {
@@ -118,7 +119,7 @@ void TForm1::ButtonSaveClick() {
 
     IniFile ini = Settings();
     const QFileInfo proposal(BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(txtMode),
-                                             QString(), ShotFileLocations())
+                                             QString(), files.locations())
                                  .path);
     const QString path =
         prompts().saveFileName(this, {QStringLiteral("Save As"), ShotFileDialogFilter(txtMode),

@@ -96,7 +96,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     if (!value)
         return;
     const double v = *value;
-    if (LiveFilterRejects(session.takeShotNumber(), v))
+    if (files.LiveFilterRejects(session.takeShotNumber(), v))
         return;
 
     if (session.listEdited())

@@ -339,7 +339,7 @@ TEST(FaultsDisk, FailedWritesKeepTheOldFilesTheShotsAndTellWhy) {
         EXPECT_TRUE(FilesIn(dir + "/IMG").isEmpty());
         EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310", "320", "330"}));
         EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 310, 320, 330}));
-        EXPECT_EQ(form.autosavePending, QStringList({"300", "310", "320", "330"}));
+        EXPECT_EQ(form.shotFiles().autosave().pending, QStringList({"300", "310", "320", "330"}));
 
         // With room again the next rewrite holds every shot.
         fixture.feed({"340", "350"});
@@ -442,7 +442,7 @@ TEST(FaultsLoad, AMillionRowsKeepTheNewestTenThousand) {
     EXPECT_EQ(form.activeSeries->count(), 10000);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(velocity(kRows - 9999)));
     EXPECT_EQ(form.Memo1->line(9999), FormatShotLine(velocity(kRows)));
-    EXPECT_EQ(form.autosaveBase.size(), kRows + 1);
+    EXPECT_EQ(form.shotFiles().autosave().base.size(), kRows + 1);
     EXPECT_EQ(form.shotSession().peekShotNumber(), 10001);
 
     // The window goes on taking shots after it.

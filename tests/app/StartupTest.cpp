@@ -44,7 +44,7 @@ TEST(StartupFiles, EachFileLoadsAsLoadWouldInItsOwnFormat) {
     StartupWindow w;
     const QString csv = w.Write("first.csv", SavedCsvBytes({"812.44", "799.1"}, {}));
     const QString txt = w.Write("second.txt", ShotFileOf({"805", "noise", "801"}));
-    ASSERT_FALSE(w.form->txtMode);
+    ASSERT_FALSE(w.form->shotFiles().txtMode());
 
     LoadStartupFiles(*w.form, *w.prompts, {csv, txt});
 
@@ -53,7 +53,7 @@ TEST(StartupFiles, EachFileLoadsAsLoadWouldInItsOwnFormat) {
     EXPECT_EQ(w.form->shotSession().shownMps(), std::vector<double>({812.44, 799.1, 805, 801}));
     // The TXT file's "noise" line holds no number: counted, never turned into a shot.
     EXPECT_EQ(w.form->Label20->text(), "LOAD: 2 added, total 4 points, 1 row skipped");
-    EXPECT_TRUE(w.form->txtMode);
+    EXPECT_TRUE(w.form->shotFiles().txtMode());
 
     // Later LOAD clicks ask the user again.
     w.form->Button2Click();
@@ -68,7 +68,7 @@ TEST(StartupFiles, RelativeNamesAndOtherExtensionsKeepTheMode) {
     QDir::setCurrent(w.folder.path());
     LoadStartupFiles(*w.form, *w.prompts, {"shots.dat"});
     QDir::setCurrent(before);
-    EXPECT_FALSE(w.form->txtMode);
+    EXPECT_FALSE(w.form->shotFiles().txtMode());
     EXPECT_EQ(w.form->Memo1->lines(), QStringList({"700", "710"}));
 }
 

@@ -95,9 +95,9 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     ASSERT_EQ(fixture.prompts().openRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().openRequests.front();
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) ("));
-    EXPECT_TRUE(request.filter.endsWith(form.txtMode ? "|TXT (*.txt)|*.txt|All (*)|*"
+    EXPECT_TRUE(request.filter.endsWith(form.shotFiles().txtMode() ? "|TXT (*.txt)|*.txt|All (*)|*"
                                                      : "|CSV (*.csv)|*.csv|All (*)|*"));
-    EXPECT_EQ(request.defaultSuffix, form.txtMode ? "txt" : "csv");
+    EXPECT_EQ(request.defaultSuffix, form.shotFiles().txtMode() ? "txt" : "csv");
 }
 
 TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {

@@ -70,7 +70,7 @@ TEST(Autosave, NumberedFilesHoldExactlyTheIntervalInEitherMode) {
         EXPECT_EQ(VelocitiesIn(folder + "Velora_002" + extension), Shots(304, 306));
         EXPECT_EQ(form.Label20->text(), "AUTO SAVE: Velora_002" + extension);
         EXPECT_EQ(AutosaveIndex(fixture), "003");
-        EXPECT_TRUE(form.autosavePending.isEmpty());
+        EXPECT_TRUE(form.shotFiles().autosave().pending.isEmpty());
     }
     FormFixture txt(Settings("TXT=1\r\n[AUTOSAVE]\r\nAUT=2\r\n"));
     txt.feed({"812.44", "790"});
@@ -86,11 +86,11 @@ TEST(Autosave, LoweringTheIntervalWorksOffTheBacklogOneFilePerShot) {
 
     fixture.feed({"308"});
     EXPECT_EQ(VelocitiesIn(folder + "Velora_001.csv"), Shots(301, 302));
-    EXPECT_EQ(form.autosavePending.size(), 6);
+    EXPECT_EQ(form.shotFiles().autosave().pending.size(), 6);
 
     fixture.feed({"309"});
     EXPECT_EQ(VelocitiesIn(folder + "Velora_002.csv"), Shots(303, 304));
-    EXPECT_EQ(form.autosavePending, Shots(305, 309));
+    EXPECT_EQ(form.shotFiles().autosave().pending, Shots(305, 309));
 }
 
 TEST(Autosave, OneFileIsRewrittenWithEveryShotSinceTheLastReset) {
@@ -104,14 +104,14 @@ TEST(Autosave, OneFileIsRewrittenWithEveryShotSinceTheLastReset) {
     EXPECT_FALSE(IniFile(fixture.iniPath()).keyExists("AUTOSAVE", "INDEX"));
 
     // Opening a port or connecting starts the pending shots afresh but keeps what LOAD brought.
-    form.autosaveBase = Shots(201, 202);
+    form.shotFiles().StartAutosaveFrom(Shots(201, 202), {});
     form.ResetAutosave(false);
     fixture.feed(Shots(307, 309));
     EXPECT_EQ(VelocitiesIn(file), Shots(201, 202) + Shots(307, 309));
 
     form.ButtonClearClick();
-    EXPECT_TRUE(form.autosaveBase.isEmpty());
-    EXPECT_TRUE(form.autosavePending.isEmpty());
+    EXPECT_TRUE(form.shotFiles().autosave().base.isEmpty());
+    EXPECT_TRUE(form.shotFiles().autosave().pending.isEmpty());
     fixture.feed(Shots(310, 312));
     EXPECT_EQ(VelocitiesIn(file), Shots(310, 312));
 }
@@ -125,7 +125,7 @@ TEST(Autosave, OnlyLiveShotsCountAndAnIntervalOfZeroIsOff) {
 
     FormFixture on(Settings("[AUTOSAVE]\r\nAUT=1\r\n"));
     on.form().AutosaveShot("300");
-    EXPECT_TRUE(on.form().autosavePending.isEmpty());
+    EXPECT_TRUE(on.form().shotFiles().autosave().pending.isEmpty());
     EXPECT_TRUE(QDir(on.dir() + "/AUTOSAVE").entryList(QDir::Files).isEmpty());
 }
 
@@ -148,13 +148,13 @@ TEST(Autosave, AFailedWriteShowsTheErrorAndTriesTheSameShotsAgain) {
     fixture.feed({"300"});
     EXPECT_EQ(form.Label20->text(), "AUTO SAVE: error");
     EXPECT_EQ(form.Memo1->toPlainText(), "300");
-    EXPECT_EQ(form.autosavePending, QStringList{"300"});
+    EXPECT_EQ(form.shotFiles().autosave().pending, QStringList{"300"});
     EXPECT_EQ(AutosaveIndex(fixture), "001");
 
     ASSERT_TRUE(QDir(target).removeRecursively());
     fixture.feed({"310"});
     EXPECT_EQ(VelocitiesIn(target), QStringList{"300"});
-    EXPECT_EQ(form.autosavePending, QStringList{"310"});
+    EXPECT_EQ(form.shotFiles().autosave().pending, QStringList{"310"});
     EXPECT_EQ(AutosaveIndex(fixture), "002");
 }
 

@@ -27,8 +27,8 @@ TEST(ShotFilterWindow, StartRepairsTheFilterSection) {
     EXPECT_EQ(ini.readString("FILTER", "Filter", ""), "1");
     EXPECT_EQ(ini.readString("FILTER", "Shots", ""), "S(~)");
     EXPECT_EQ(ini.readString("FILTER", "Velocity", ""), "V(~)");
-    EXPECT_TRUE(fixture.form().ShotFilter.enabled);
-    EXPECT_FALSE(fixture.form().ShotFilter.anyRule);
+    EXPECT_TRUE(fixture.form().shotFiles().filter().enabled);
+    EXPECT_FALSE(fixture.form().shotFiles().filter().anyRule);
 }
 
 TEST(ShotFilterWindow, FilterKeepsThePassingLinesAndSkipsTextWithoutANumber) {
@@ -42,7 +42,7 @@ TEST(ShotFilterWindow, FilterKeepsThePassingLinesAndSkipsTextWithoutANumber) {
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>{310});
     EXPECT_EQ(form.shotSession().peekShotNumber(), 2);
     EXPECT_EQ(form.Label20->text(), "FILTER: 1 points | Velocity:V(300~)");
-    EXPECT_TRUE(form.ShotFilter.velocity.active);
+    EXPECT_TRUE(form.shotFiles().filter().velocity.active);
     EXPECT_FALSE(form.shotSession().listEdited());
     EXPECT_FALSE(form.shotSession().refreshPending());
 }

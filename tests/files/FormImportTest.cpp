@@ -102,7 +102,7 @@ TEST(LoadDeviceFile, LoadedStringsFollowTheListedShots) {
 
     EXPECT_EQ(form.Memo1->lines(), QStringList({"830", "830", "835"}));
     EXPECT_EQ(form.shotSession().stats().count, 3);
-    EXPECT_EQ(form.autosaveBase, QStringList({"830", "830", "835"}));
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList({"830", "830", "835"}));
     EXPECT_EQ(form.Label20->text(), "LOAD: MagnetoSpeed log, 2 added");
 }
 

@@ -52,7 +52,7 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     EXPECT_DOUBLE_EQ(form.shotSession().stats().lastVelocity, 805);
     EXPECT_EQ(form.shotSession().peekShotNumber(), 4);
     EXPECT_EQ(form.Label20->text(), "LOAD: 3 added, total 3 points");
-    EXPECT_EQ(form.autosaveBase, QStringList({"812.44", "799.1", "805"}));
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList({"812.44", "799.1", "805"}));
 }
 
 TEST(LoadShots, CsvDataStartsOnTheFourthLineWhateverTheSeparator) {
@@ -110,14 +110,14 @@ TEST(LoadShots, AFilterThatRejectsEverythingChangesNothing) {
     });
     TForm1& form = fixture.form();
     fixture.feed({"300"});
-    form.autosaveBase = QStringList{"kept"};
+    form.shotFiles().StartAutosaveFrom(QStringList{"kept"}, {});
     Offer(fixture, "low.csv", ShotFileOf({"", "", "", "1\t401"}));
 
     form.Button2Click();
 
     EXPECT_EQ(fixture.prompts().messages, QStringList{"The filter rejected all data. Check INI [FILTER]."});
     EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
-    EXPECT_EQ(form.autosaveBase, QStringList{"kept"});
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList{"kept"});
     EXPECT_EQ(form.Label20->text(), "FILTER: Velocity:V(1000~)");
 }
 
@@ -138,7 +138,7 @@ TEST(LoadShots, TenThousandAndFiveValuesKeepTheNewestTenThousand) {
     EXPECT_EQ(form.Memo1->lineCount(), 10000);
     EXPECT_EQ(form.Memo1->line(0), "6");
     EXPECT_EQ(form.shotSession().peekShotNumber(), 10001);
-    EXPECT_EQ(form.autosaveBase.size(), 10005);
+    EXPECT_EQ(form.shotFiles().autosave().base.size(), 10005);
 }
 
 TEST(LoadShots, FilesOfTheOtherModeGiveWhatTheirLinesHold) {
@@ -184,7 +184,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     form.SetIntakePaused(true, false);
     form.toolRunner().LockList({}, {});
     ShowAsResult(form, ShownKind::Dv);
-    form.autosavePending = QStringList{"1", "2"};
+    QueueForAutosave(form, {"1", "2"});
     Offer(fixture, "one.txt", "320\r\n");
 
     form.Button2Click();
@@ -192,8 +192,8 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     EXPECT_FALSE(form.IntakePaused());
     EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-    EXPECT_TRUE(form.autosavePending.isEmpty());
-    EXPECT_EQ(form.autosaveBase, QStringList{"320"});
+    EXPECT_TRUE(form.shotFiles().autosave().pending.isEmpty());
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList{"320"});
 }
 
 TEST(LoadShots, CancelOrAFileWithoutValuesChangesNothing) {
@@ -224,7 +224,7 @@ TEST(LoadShots, CancellingTheProgressChangesNothing) {
     FormFixture fixture(Settings("TXT=1\r\n"));
     TForm1& form = fixture.form();
     fixture.feed({"300"});
-    form.autosaveBase = QStringList{"kept"};
+    form.shotFiles().StartAutosaveFrom(QStringList{"kept"}, {});
     Offer(fixture, "new.txt", ShotFileOf({"310", "320"}));
     // Runs inside the first progress report, which lets events through.
     QTimer::singleShot(0, &form, [&form] {
@@ -236,7 +236,7 @@ TEST(LoadShots, CancellingTheProgressChangesNothing) {
 
     EXPECT_EQ(form.Memo1->lines(), QStringList{"300"});
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>{300});
-    EXPECT_EQ(form.autosaveBase, QStringList{"kept"});
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList{"kept"});
     EXPECT_EQ(form.Label20->text(), "LOAD: cancelled");
     EXPECT_EQ(form.findChild<QProgressDialog*>(), nullptr);
 }

@@ -190,9 +190,9 @@ TEST(SaveShots, FormatToggleShowsTheModeInHintsAndStatus) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     const QString stored = IniFile(fixture.iniPath()).readString("Settings", "TXT", "none");
-    EXPECT_FALSE(form.txtMode);
+    EXPECT_FALSE(form.shotFiles().txtMode());
     form.ToggleFileFormat();
-    EXPECT_TRUE(form.txtMode);
+    EXPECT_TRUE(form.shotFiles().txtMode());
     EXPECT_EQ(form.Label20->text(), "Format: TXT");
     EXPECT_EQ(form.ButtonSave->toolTip(), "TXT mode");
     EXPECT_EQ(form.Button2->toolTip(), "TXT mode");
@@ -206,7 +206,7 @@ TEST(SaveShots, FormatToggleShowsTheModeInHintsAndStatus) {
 TEST(SaveShots, TheSettingChoosesTheModeAtStart) {
     for (const auto& [value, txt] : {std::pair{"0", false}, {"1", true}, {"-3", true}, {"x", false}}) {
         FormFixture fixture([value](const QString& dir) { SetMode(dir, value); });
-        EXPECT_EQ(fixture.form().txtMode, txt) << value;
+        EXPECT_EQ(fixture.form().shotFiles().txtMode(), txt) << value;
         EXPECT_EQ(fixture.form().ButtonSave->toolTip(), txt ? "TXT mode" : "CSV mode") << value;
     }
 }

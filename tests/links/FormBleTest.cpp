@@ -249,20 +249,20 @@ TEST(BleLink, OnlyAConnectThePersonAskedForStartsAutosaveAfresh) {
     TForm1& form = fixture.form();
     BleScript& ble = fixture.ble();
     fixture.stream(kKvex, MeterServices());
-    form.autosavePending = QStringList({"301", "302"});
-    form.autosaveBase = QStringList({"300"});
+    form.shotFiles().StartAutosaveFrom({"300"}, {});
+    QueueForAutosave(form, {"301", "302"});
     ble.loseLink(kKvex);
     Pump();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ble.count("discover") == 2; }, kWaitMs));
-    EXPECT_EQ(form.autosavePending, QStringList({"301", "302"}));
-    EXPECT_EQ(form.autosaveBase, QStringList({"300"}));
+    EXPECT_EQ(form.shotFiles().autosave().pending, QStringList({"301", "302"}));
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList({"300"}));
     ble.endScan();
     Pump();
 
     form.CONNECT->click();
     ASSERT_EQ(ble.count("discover"), 3);
-    EXPECT_TRUE(form.autosavePending.isEmpty());
-    EXPECT_EQ(form.autosaveBase, QStringList({"300"}));
+    EXPECT_TRUE(form.shotFiles().autosave().pending.isEmpty());
+    EXPECT_EQ(form.shotFiles().autosave().base, QStringList({"300"}));
 }
 
 // ---- Auto-connect, indicator, panel ----

@@ -43,3 +43,10 @@ void ShowAsResult(TForm1& form, ShownKind kind) {
     ShotSession& session = form.shotSession();
     session.showResult(kind, session.shownValues(), session.shownMps());
 }
+
+void QueueForAutosave(TForm1& form, const QStringList& texts) {
+    IniFile ini = form.Settings();
+    ini.writeInteger(QStringLiteral("AUTOSAVE"), QStringLiteral("AUT"), 100);
+    for (const QString& text : texts)
+        form.shotFiles().AutosaveShot(text, ini, form.CurrentShotFileView(), {});
+}

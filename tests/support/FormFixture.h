@@ -32,5 +32,9 @@ private:
 // Turns what the window shows into a tool result of `kind` with the same values, as a tool would leave it.
 void ShowAsResult(TForm1& form, ShownKind kind);
 
+// Queues live shot texts for autosave as the add sequence does, with autosave set to every 100 shots so that
+// nothing is written yet.
+void QueueForAutosave(TForm1& form, const QStringList& texts);
+
 // Writes a settings file made of `text` (lines joined with CR LF).
 void WriteIni(const QString& path, const QString& text);
