@@ -91,7 +91,9 @@ TForm1::TForm1(FormOptions opts)
                        : options.settingsPath;
     serialDeviceDir = options.serialDeviceDir;
     files.UseLocations(ShotFileLocations());
-    bleLink = std::make_unique<BleLink>(options.bleTimings, pendingShotQueue);
+    bleLink = std::make_unique<BleLink>(options.bleTimings, intake.queue());
+    // Emitted on the link threads: the post is thread-safe and checks for closing itself.
+    connect(&intake, &ShotIntake::linesWaiting, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
     SetupSerialLink();
@@ -250,7 +252,7 @@ void TForm1::FormCreate() {
     LoadChartSettings();
     LoadShotFilter();
     WriteDefaultSettings(ini);
-    meterTiming = LoadMeterTiming(ini);
+    intake.LoadTiming(ini);
 
     setWindowOpacity(1.0 / 255.0);
     fadeSteps = 2;

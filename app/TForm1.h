@@ -20,6 +20,7 @@
 #include "links/BleLink.h"
 #include "links/SerialLink.h"
 #include "links/meter_protocol.h"
+#include "links/shot_intake.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -156,8 +157,6 @@ public:
     void ShowZeroReadout();
 
     // ---- Shot intake ----
-    // Producer side, any thread: queues the line unless intake is paused; true when it was queued.
-    bool EnqueueMeterLine(const QString& line);
     // Producer side, any thread: tells the window that lines wait (when the window still takes them).
     void PostShotsReady();
     // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
@@ -167,7 +166,7 @@ public:
     void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
-    bool IntakePaused() const { return pendingShotQueue.paused(); }
+    ShotIntake& shotIntake() { return intake; }
     bool ShuttingDown() const { return shuttingDown.load(); }
 
     // ---- Serial link (the device and its reader live in serialLink) ----
@@ -433,16 +432,14 @@ public:
     int startClientHeight = 0;
 
     // ---- Intake ----
-    PendingShotQueue pendingShotQueue; // declared before the links, which hand it lines until they end
-    bool intakeActive = false;
+    ShotIntake intake; // declared before the links, which hand it lines until they end
     bool deferChartRepaint = false;
-    MeterTiming meterTiming;
 
     // ---- Links ----
     QString serialDeviceDir;
     // The port written back at close: the stored one, until the person chooses or opens another.
     QString storedComPort;
-    SerialLink serialLink{pendingShotQueue};
+    SerialLink serialLink{intake.queue()};
     std::unique_ptr<BleLink> bleLink;
 
     // ---- Chart view and range (shared with the read-out and the tools) ----
@@ -505,8 +502,6 @@ private:
     QTimer fadeTimer; // 777
     // Chart overlays (chart/FormOverlays.cpp).
     bool bandsDrawn = false; // the filter bands went under the series in this paint
-    // When the intake last logged the meter lines it had to drop (links/FormIntake.cpp).
-    QElapsedTimer dropReportClock;
     // The statistics window (chart/FormStatsView.cpp).
     QPointer<StatsView> statsView;
     bool statsViewUpdateQueued = false;

@@ -84,14 +84,14 @@ void BM_AutosaveSingleFileAt10000(benchmark::State& state) {
     BenchWindow window("[Settings]\r\nMU=10\r\n[AUTOSAVE]\r\nAUT=1\r\nFileName=Run\r\n");
     TForm1& form = *window.form;
     form.shotFiles().StartAutosaveFrom(ShotTexts(kShots - 1), {});
-    form.intakeActive = true;
+    form.shotIntake().SetLive(true);
     for (auto _ : state) {
         state.PauseTiming();
         form.ResetAutosave(false);
         state.ResumeTiming();
         form.AutosaveShot("812.44");
     }
-    form.intakeActive = false;
+    form.shotIntake().SetLive(false);
     if (QFile(window.folder.filePath("AUTOSAVE/Run.csv")).size() == 0)
         state.SkipWithError("no autosave file");
 }

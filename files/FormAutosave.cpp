@@ -12,7 +12,7 @@ void TForm1::WriteAutosaveFile(const QStringList& texts, const QString& path) {
 
 void TForm1::AutosaveShot(const QString& text) {
     // Shots from LOAD, the tools or hand edits are already on disk or derived; only live shots are kept.
-    if (!intakeActive)
+    if (!intake.live())
         return;
     QString status;
     try {

@@ -38,7 +38,8 @@ void TForm1::SetupBluetooth() {
     });
     // Both arrive on the notification thread: the post happens under the queue's lock, the log queues itself.
     connect(
-        bleLink.get(), &BleLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
+        bleLink.get(), &BleLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); },
+        Qt::DirectConnection);
     connect(
         bleLink.get(), &BleLink::log, this, [this](const QString& text) { Log(text); }, Qt::DirectConnection);
 

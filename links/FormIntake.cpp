@@ -25,12 +25,8 @@ constexpr qint64 kDrainSliceMs = 30;
 
 } // namespace
 
-bool TForm1::EnqueueMeterLine(const QString& line) {
-    return pendingShotQueue.push(line);
-}
-
 void TForm1::PostShotsReady() {
-    if (windowAlive.load() && !shuttingDown.load() && pendingShotQueue.claimDrainNotice())
+    if (windowAlive.load() && !shuttingDown.load())
         QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
 }
 
@@ -38,20 +34,21 @@ void TForm1::DrainPendingShots() {
     if (shuttingDown.load())
         return;
     ReportDroppedMeterLines();
-    std::deque<QString> lines = pendingShotQueue.takeUpTo(kDrainChunkLines);
-    if (lines.empty() || pendingShotQueue.paused())
+    std::deque<QString> lines = intake.Take(kDrainChunkLines);
+    if (lines.empty() || intake.paused())
         return;
 
     // Whatever this slice leaves, or a shot that throws leaves, is taken by the next turn of the event loop,
     // so a flood never keeps the window from painting or closing.
     const auto continueLater = qScopeGuard([this] {
-        if (pendingShotQueue.size() > 0)
-            PostShotsReady();
+        if (intake.waiting() > 0)
+            intake.NotifyLinesWaiting();
     });
-    const bool burst = lines.size() > 1 || pendingShotQueue.size() > 0;
+    const bool burst = lines.size() > 1 || intake.waiting() > 0;
     // The flags come back even when a shot throws; the rest of the chunk is then lost, as the caller is told.
     // A burst repaints once per slice, after its hold has given the repaints back.
-    const QScopedValueRollback activeRollback(intakeActive, true);
+    const auto endLive = qScopeGuard([this, wasLive = intake.live()] { intake.SetLive(wasLive); });
+    intake.SetLive(true);
     const auto repaintBurst = qScopeGuard([this, burst] {
         if (!burst)
             return;
@@ -72,27 +69,21 @@ void TForm1::DrainPendingShots() {
             AddShot(line, arrived);
         if (slice.hasExpired(kDrainSliceMs))
             return;
-        lines = pendingShotQueue.takeUpTo(kDrainChunkLines);
+        lines = intake.Take(kDrainChunkLines);
     }
 }
 
 void TForm1::ReportDroppedMeterLines() {
     // While a device stays over the cap every slice drops lines: one log line a second says how many.
-    if (dropReportClock.isValid() && !dropReportClock.hasExpired(1000))
-        return;
-    const std::size_t dropped = pendingShotQueue.takeDroppedCount();
-    if (dropped == 0)
-        return;
-    dropReportClock.start();
-    Log(QStringLiteral("Intake: %1 lines from the meter were dropped; more than %2 were waiting to be added.")
-            .arg(dropped)
-            .arg(kMaxUnreadMeterLines));
+    const QString report = intake.TakeDropReport();
+    if (!report.isEmpty())
+        Log(report);
 }
 
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyPendingRefresh();
 
-    const std::optional<double> value = MeterLineValue(line, meterTiming, DisplayFactor());
+    const std::optional<double> value = MeterLineValue(line, intake.timing(), DisplayFactor());
     if (!value)
         return;
     const double v = *value;
@@ -143,7 +134,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 }
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {
-    pendingShotQueue.setPaused(paused);
+    intake.SetPaused(paused);
     bleLink->clearTextBuffer();
     if (purgePort)
         PurgeSerialInput();

@@ -27,7 +27,8 @@ void TForm1::SetupSerialLink() {
     connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     // The reader's thread posts the drain itself: the window's event queue is the hand-over.
     connect(
-        &serialLink, &SerialLink::linesQueued, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
+        &serialLink, &SerialLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); },
+        Qt::DirectConnection);
 }
 
 bool TForm1::OpenSerialPort(bool interactive) {

@@ -134,9 +134,9 @@ TEST(FormClose, QueuedWorkAndDrainsDoNothingOnceClosing) {
     fixture.close();
     Settle();
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(form.EnqueueMeterLine("300"));
+    EXPECT_TRUE(form.shotIntake().Enqueue("300"));
     form.DrainPendingShots();
-    EXPECT_EQ(form.pendingShotQueue.size(), 1u);
+    EXPECT_EQ(form.shotIntake().waiting(), 1u);
     EXPECT_TRUE(form.shotSession().shownMps().empty());
 }
 

@@ -110,8 +110,8 @@ TEST(ConfigFolderSettings, SettingsAndAutosaveGoToTheUsersFolders) {
         TForm1 form(options);
         EXPECT_EQ(form.SettingsPath(), temp.filePath("home/.config/velora/velora.ini"));
         for (const char* line : {"801", "802"})
-            form.EnqueueMeterLine(line);
-        form.PostShotsReady();
+            form.shotIntake().Enqueue(line);
+        form.shotIntake().NotifyLinesWaiting();
         QCoreApplication::sendPostedEvents(&form);
         form.close();
     }

@@ -57,7 +57,7 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_TRUE(form.toolRunner().listLocked());
     EXPECT_TRUE(form.rangeController().state().resultView);
     EXPECT_TRUE(form.negativeLabelsAllowed);
-    EXPECT_TRUE(form.IntakePaused());
+    EXPECT_TRUE(form.shotIntake().paused());
     EXPECT_EQ(form.toolRunner().heldLines(), kFiveShots);
     EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(form.Label8->text(), "2");
@@ -125,7 +125,7 @@ TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
         EXPECT_EQ(form.Memo1->lines(), c.memo);
         EXPECT_FALSE(form.toolRunner().listLocked());
         EXPECT_TRUE(form.toolRunner().heldLines().isEmpty());
-        EXPECT_FALSE(form.IntakePaused());
+        EXPECT_FALSE(form.shotIntake().paused());
         EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
         EXPECT_FALSE(form.rangeController().state().resultView);
     }
@@ -196,14 +196,14 @@ TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     RunTool(form, 2);
-    EXPECT_FALSE(form.EnqueueMeterLine("400"));
+    EXPECT_FALSE(form.shotIntake().Enqueue("400"));
     fixture.feed({"400"});
     EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
 
     form.SpeedButton3->click();
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.Memo1->lines(), kFiveShots);
-    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.shotIntake().paused());
     fixture.feed({"400"});
     EXPECT_EQ(form.Memo1->lines(), kFiveShots + QStringList{"400"});
     EXPECT_EQ(form.shotSession().shownMps().size(), 6u);
@@ -241,7 +241,7 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     EXPECT_FALSE(form.rangeController().state().resultView);
     EXPECT_FALSE(form.rangeController().state().savedView.valid);
     EXPECT_FALSE(form.negativeLabelsAllowed);
-    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.shotIntake().paused());
     // The range read-out counts the shots again, not the result.
     EXPECT_TRUE(form.Label20->text().startsWith("RANGE: ")) << form.Label20->text().toStdString();
 }
@@ -269,7 +269,7 @@ TEST(ToolFilter, TheFilterToolUnlocksAResult) {
     RunTool(form, 5);
     EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
-    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.shotIntake().paused());
     EXPECT_FALSE(form.toolRunner().busy());
 }
 

@@ -101,7 +101,7 @@ TEST(ShotFilterWindow, FilterReleasesAToolLock) {
 
     form.FilterMemo();
 
-    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.shotIntake().paused());
     EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_TRUE(form.toolRunner().heldLines().isEmpty());

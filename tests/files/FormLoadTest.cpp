@@ -189,7 +189,7 @@ TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
 
     form.Button2Click();
 
-    EXPECT_FALSE(form.IntakePaused());
+    EXPECT_FALSE(form.shotIntake().paused());
     EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 0);
     EXPECT_TRUE(form.shotFiles().autosave().pending.isEmpty());

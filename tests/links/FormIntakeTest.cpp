@@ -17,14 +17,14 @@ TEST(ShotIntake, QueuedLinesAreAddedInOrderByOneDrain) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     for (const char* line : {"301.1 m/s nr 1", "302.2 m/s nr 2", "303.3 m/s nr 3"})
-        form.EnqueueMeterLine(line);
-    form.PostShotsReady();
-    form.PostShotsReady();
+        form.shotIntake().Enqueue(line);
+    form.shotIntake().NotifyLinesWaiting();
+    form.shotIntake().NotifyLinesWaiting();
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301.1", "302.2", "303.3"}));
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.1, 302.2, 303.3}));
-    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
-    EXPECT_FALSE(form.intakeActive);
+    EXPECT_EQ(form.shotIntake().waiting(), 0u);
+    EXPECT_FALSE(form.shotIntake().live());
     EXPECT_FALSE(form.deferChartRepaint);
 }
 
@@ -87,12 +87,12 @@ TEST(ShotIntake, TheTenThousandHundredAndFirstShotLeavesTheNewestTenThousand) {
 TEST(ShotIntake, PausedIntakeDropsLinesAtTheProducerAndInTheDrain) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    form.EnqueueMeterLine("301");
+    form.shotIntake().Enqueue("301");
     form.SetIntakePaused(true, false);
-    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
-    EXPECT_FALSE(form.EnqueueMeterLine("302"));
+    EXPECT_EQ(form.shotIntake().waiting(), 0u);
+    EXPECT_FALSE(form.shotIntake().Enqueue("302"));
     // The Bluetooth LE producer's path: queue and post under the queue's lock.
-    EXPECT_FALSE(form.pendingShotQueue.push(
+    EXPECT_FALSE(form.shotIntake().queue().push(
         "303", [&form] { QCoreApplication::postEvent(&form, new QEvent(WM_SHOTS_READY)); }));
     QCoreApplication::sendPostedEvents(&form);
     EXPECT_TRUE(form.shotSession().shownMps().empty());
@@ -127,8 +127,8 @@ constexpr int kFloodWaitMs = 600000;
 // A faulty meter's flood, queued at once: line n reads n.
 void QueueFlood(TForm1& form) {
     for (int n = 1; n <= kFloodLines; ++n)
-        form.EnqueueMeterLine(QString::number(n));
-    form.PostShotsReady();
+        form.shotIntake().Enqueue(QString::number(n));
+    form.shotIntake().NotifyLinesWaiting();
 }
 
 int LinesAdded(const TForm1& form) {
@@ -153,7 +153,7 @@ TEST(ShotIntake, AFloodIsAddedInSlicesWithTheEventLoopTurningBetweenThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return LinesAdded(form) == kFloodLines; }, kFloodWaitMs));
     ticker.stop();
     EXPECT_GE(seenPartWay.size(), 3u);
-    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    EXPECT_EQ(form.shotIntake().waiting(), 0u);
     // No line lost or reordered: the series holds the newest shots, one after the other.
     const std::size_t kept = form.shotSession().shownMps().size();
     ASSERT_GE(kept, static_cast<std::size_t>(kKeptShots));
@@ -161,7 +161,7 @@ TEST(ShotIntake, AFloodIsAddedInSlicesWithTheEventLoopTurningBetweenThem) {
     for (std::size_t i = 0; i < kept; ++i)
         ASSERT_DOUBLE_EQ(form.shotSession().shownMps()[i], kFloodLines - static_cast<double>(kept) + 1 + i) << i;
     EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), QString::number(kFloodLines));
-    EXPECT_FALSE(form.intakeActive);
+    EXPECT_FALSE(form.shotIntake().live());
     EXPECT_FALSE(form.deferChartRepaint);
 }
 
@@ -176,7 +176,7 @@ TEST(ShotIntake, ClosingDuringAFloodStopsTheDrain) {
     QCoreApplication::sendPostedEvents();
     EXPECT_LT(addedAtClose, kFloodLines);
     EXPECT_EQ(LinesAdded(form), addedAtClose);
-    EXPECT_GT(form.pendingShotQueue.size(), 0u);
+    EXPECT_GT(form.shotIntake().waiting(), 0u);
 }
 
 // Only lines beyond the cap are lost, and the window says how many.
@@ -185,12 +185,12 @@ TEST(ShotIntake, LinesBeyondTheCapAreDroppedWithALogLineSayingHowMany) {
     TForm1& form = fixture.form();
     const QString line = QStringLiteral("300");
     for (std::size_t i = 0; i < kMaxUnreadMeterLines; ++i)
-        ASSERT_TRUE(form.EnqueueMeterLine(line));
+        ASSERT_TRUE(form.shotIntake().Enqueue(line));
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(form.EnqueueMeterLine(line));
+        EXPECT_FALSE(form.shotIntake().Enqueue(line));
     form.DrainPendingShots();
     EXPECT_GT(form.shotSession().shownMps().size(), 0u);
-    EXPECT_EQ(form.pendingShotQueue.size() + LinesAdded(form), kMaxUnreadMeterLines);
+    EXPECT_EQ(form.shotIntake().waiting() + LinesAdded(form), kMaxUnreadMeterLines);
     form.SetIntakePaused(true, false); // the rest would only take time
     QCoreApplication::sendPostedEvents();
     const QString logged = QStringLiteral(

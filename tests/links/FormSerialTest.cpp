@@ -195,7 +195,7 @@ TEST(SerialLink, InputWhileIntakeIsPausedIsDroppedWithItsPartialLine) {
     ASSERT_TRUE(s.pty->send("111\n22"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
     QTest::qWait(50);
-    EXPECT_EQ(form.pendingShotQueue.size(), 0u);
+    EXPECT_EQ(form.shotIntake().waiting(), 0u);
     form.SetIntakePaused(false, false);
     ASSERT_TRUE(s.pty->send("333\n"));
     ASSERT_TRUE(s.waitForShots(1));
@@ -215,7 +215,7 @@ TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     EXPECT_FALSE(form.serialLink.isOpen());
     ASSERT_TRUE(s.pty->send("302\n303\n"));
     QTest::qWait(100);
-    EXPECT_EQ(form.pendingShotQueue.takeAll(), std::deque<QString>());
+    EXPECT_EQ(form.shotIntake().queue().takeAll(), std::deque<QString>());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"301"})) << Joined(form.Memo1->lines());
     EXPECT_EQ(form.shotSession().shownMps().size(), 1u);
 }

@@ -63,18 +63,18 @@ struct Producer {
             Push& push = pushes[n];
             push.before = phase.load();
             if (id % 2 == 0) {
-                const bool queued = form.EnqueueMeterLine(MeterLine(id, n));
+                const bool queued = form.shotIntake().Enqueue(MeterLine(id, n));
                 if (queued && n % 3 == 0)
-                    form.PostShotsReady();
+                    form.shotIntake().NotifyLinesWaiting();
             } else {
                 // The Bluetooth LE producer's hand-over: queue, and post through the window's wiring of the
                 // link while the queue's lock is held.
-                form.pendingShotQueue.push(MeterLine(id, n), [this] { emit form.bleLink->linesQueued(); });
+                form.shotIntake().queue().push(MeterLine(id, n), [this] { emit form.bleLink->linesQueued(); });
             }
             push.after = phase.load();
             completed.store(n);
         }
-        form.PostShotsReady();
+        form.shotIntake().NotifyLinesWaiting();
     }
 
     TForm1& form;
@@ -109,7 +109,7 @@ TEST(IntakeStress, ProducersDrainsPausesAndTheCloseKeepEveryLineOnceAndInOrder) 
         // A drain takes a slice; draining until the queue is empty takes every snapshot line.
         do
             form.DrainPendingShots();
-        while (form.pendingShotQueue.size() > 0);
+        while (form.shotIntake().waiting() > 0);
         drainedUpTo[phase.load()] = snapshot;
     };
     const auto advance = [&] { phase.store(phase.load() + 1); };

@@ -21,12 +21,12 @@ FormFixture::~FormFixture() {
 
 void FormFixture::feed(const QStringList& lines) {
     for (const QString& line : lines)
-        window->EnqueueMeterLine(line);
-    window->PostShotsReady();
+        window->shotIntake().Enqueue(line);
+    window->shotIntake().NotifyLinesWaiting();
     // A long feed drains in slices, each posting the next.
     do
         QCoreApplication::sendPostedEvents(window.get());
-    while (window->pendingShotQueue.size() > 0 && !window->ShuttingDown());
+    while (window->shotIntake().waiting() > 0 && !window->ShuttingDown());
 }
 
 void FormFixture::close() {

@@ -11,8 +11,8 @@ void MeterSimulator::run() {
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < lines; ++i) {
         const QString line = QStringLiteral("%1 m/s nr %2").arg(VelocityOf(i), 0, 'f', 2).arg(i + 1);
-        if (form.EnqueueMeterLine(line))
-            form.PostShotsReady();
+        if (form.shotIntake().Enqueue(line))
+            form.shotIntake().NotifyLinesWaiting();
         next += period;
         std::this_thread::sleep_until(next);
     }
