@@ -135,6 +135,58 @@ int MemoBox::deleteFirstLines(int count) {
     return shots;
 }
 
+int MemoBox::cutOldestShots(int threshold, int kept) {
+    // Never fewer lines than shot lines: a short list needs no count.
+    if (lineCount() <= threshold)
+        return 0;
+    const int shots = countLines(false);
+    if (shots <= threshold)
+        return 0;
+    const int lastCut = lineOfShot(shots - kept - 1);
+    return deleteFirstLines(lastCut + 1);
+}
+
+void MemoBox::dropOldestLogLines(int kept) {
+    int excess = countLines(true) - kept;
+    if (excess <= 0)
+        return;
+    QVector<int> oldest;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; excess > 0 && block.isValid(); ++i, block = block.next()) {
+        if (block.userState() == kLogLineState) {
+            oldest.append(i);
+            --excess;
+        }
+    }
+    // From the last to the first, so that the numbers of the lines still to go stay as they were.
+    for (auto it = oldest.crbegin(); it != oldest.crend(); ++it)
+        removeLine(*it);
+}
+
+int MemoBox::countLines(bool logLines) const {
+    const int count = lineCount();
+    int matching = 0;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+        matching += (block.userState() == kLogLineState) == logLines;
+    return matching;
+}
+
+// The line goes with the line end before it, so the line before keeps its block and with it its mark.
+void MemoBox::removeLine(int index) {
+    if (index == 0) {
+        deleteFirstLines(1);
+        return;
+    }
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(block.position() - 1);
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 void MemoBox::clearLines() {
     clear();
 }
