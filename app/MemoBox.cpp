@@ -1,5 +1,6 @@
 #include "app/MemoBox.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,11 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUndoRedoEnabled(false);
+    // Edits made elsewhere (typing, setLines) leave the count of log lines to be taken again.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!ownEdit)
+            logLines = -1;
+    });
 }
 
 int MemoBox::lineCount() const {
@@ -84,9 +90,12 @@ int MemoBox::lineOfShot(int shot) const {
 void MemoBox::addLogLine(const QString& text) {
     addLine(text);
     document()->lastBlock().setUserState(kLogLineState);
+    if (logLines >= 0)
+        ++logLines;
 }
 
 void MemoBox::addLine(const QString& text) {
+    const QScopedValueRollback own(ownEdit, true);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int count = lineCount();
@@ -115,11 +124,14 @@ void MemoBox::setLine(int index, const QString& text) {
 int MemoBox::deleteFirstLines(int count) {
     if (count <= 0)
         return 0;
+    const QScopedValueRollback own(ownEdit, true);
     count = std::min(count, lineCount());
     int shots = 0;
     QTextBlock block = document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
         shots += block.userState() != kLogLineState;
+    if (logLines >= 0)
+        logLines -= count - shots;
     if (count == lineCount()) {
         clearLines();
         return shots;
@@ -139,7 +151,7 @@ int MemoBox::cutOldestShots(int threshold, int kept) {
     // Never fewer lines than shot lines: a short list needs no count.
     if (lineCount() <= threshold)
         return 0;
-    const int shots = countLines(false);
+    const int shots = lineCount() - logLineCount();
     if (shots <= threshold)
         return 0;
     const int lastCut = lineOfShot(shots - kept - 1);
@@ -147,7 +159,7 @@ int MemoBox::cutOldestShots(int threshold, int kept) {
 }
 
 void MemoBox::dropOldestLogLines(int kept) {
-    int excess = countLines(true) - kept;
+    int excess = logLineCount() - kept;
     if (excess <= 0)
         return;
     QVector<int> oldest;
@@ -163,16 +175,19 @@ void MemoBox::dropOldestLogLines(int kept) {
         removeLine(*it);
 }
 
-int MemoBox::countLines(bool logLines) const {
+int MemoBox::logLineCount() const {
+    if (logLines >= 0)
+        return logLines;
     const int count = lineCount();
-    int matching = 0;
+    logLines = 0;
     QTextBlock block = document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        matching += (block.userState() == kLogLineState) == logLines;
-    return matching;
+        logLines += block.userState() == kLogLineState;
+    return logLines;
 }
 
-// The line goes with the line end before it, so the line before keeps its block and with it its mark.
+// The line goes with the line end before it. Which block the document keeps when two merge is its own
+// business, so both neighbours get their marks back.
 void MemoBox::removeLine(int index) {
     if (index == 0) {
         deleteFirstLines(1);
@@ -181,10 +196,19 @@ void MemoBox::removeLine(int index) {
     const QTextBlock block = document()->findBlockByNumber(index);
     if (!block.isValid())
         return;
+    const QScopedValueRollback own(ownEdit, true);
+    if (logLines >= 0 && block.userState() == kLogLineState)
+        --logLines;
+    const int beforeState = block.previous().userState();
+    const int afterState = block.next().isValid() ? block.next().userState() : -1;
     QTextCursor cursor(document());
     cursor.setPosition(block.position() - 1);
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    document()->findBlockByNumber(index - 1).setUserState(beforeState);
+    QTextBlock after = document()->findBlockByNumber(index);
+    if (after.isValid())
+        after.setUserState(afterState);
 }
 
 void MemoBox::clearLines() {

@@ -42,8 +42,12 @@ public:
     void scrollToEnd();
 
 private:
-    int countLines(bool logLines) const;
+    int logLineCount() const;
     void removeLine(int index);
 
     int updateDepth = 0;
+    // The number of log lines, kept through this box's own edits so that the cut of every new shot need not
+    // count them; -1 after any other edit, until counted again.
+    mutable int logLines = -1;
+    bool ownEdit = false;
 };

@@ -98,6 +98,21 @@ TEST(MemoBoxCut, TheCutOfShotsCountsShotLinesOnly) {
     }
 }
 
+// The box keeps its count of log lines through its own edits; any other edit makes it count again.
+TEST(MemoBoxCut, TheCountOfLogLinesFollowsEveryEdit) {
+    MemoBox memo;
+    Fill(memo, "LLsss");
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 0);
+    memo.setLines({"s0", "s1", "s2", "s3"}); // no log line left
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 2);
+    EXPECT_EQ(Kinds(memo), "s2 s3");
+    memo.addLogLine("L4");
+    memo.addLine("s5");
+    memo.addLine("s6");
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 2);
+    EXPECT_EQ(Kinds(memo), "L4 s5 s6");
+}
+
 TEST(MemoBoxCut, OnlyTheOldestLogLinesGoWhenThereAreTooMany) {
     const struct {
         const char* list;
@@ -121,13 +136,17 @@ TEST(MemoBoxCut, OnlyTheOldestLogLinesGoWhenThereAreTooMany) {
 
 namespace {
 
-// The window with `shots` shot lines in its list, followed by `logLines` lines of its log.
-void FillShotList(TForm1& form, int shots, int logLines) {
-    form.Memo1->setLines(QStringList(shots, QStringLiteral("300")));
+// The window with `shots` shots from the meter in its list, followed by `logLines` lines of its log.
+void FillShotList(FormFixture& fixture, int shots, int logLines) {
+    QStringList lines;
+    for (int i = 0; i < shots; ++i)
+        lines << QString::number(300 + i % 50);
+    fixture.feed(lines);
     for (int i = 0; i < logLines; ++i)
-        form.Log(QStringLiteral("Connected %1").arg(i));
+        fixture.form().Log(QStringLiteral("Connected %1").arg(i));
     QCoreApplication::processEvents();
-    ASSERT_EQ(form.Memo1->lineCount(), shots + logLines);
+    ASSERT_EQ(fixture.form().Memo1->lineCount(), shots + logLines);
+    ASSERT_EQ(fixture.form().ShotSeries.size(), std::size_t(shots));
 }
 
 int LogLines(const MemoBox& memo) {
@@ -139,8 +158,8 @@ int LogLines(const MemoBox& memo) {
 TEST(ShotListCut, LogLinesTakeNoPlaceOfTheKeptShots) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    FillShotList(form, kShotCutThreshold, 150);
-    form.AddShot(QStringLiteral("301"));
+    FillShotList(fixture, kShotCutThreshold, 150);
+    fixture.feed({QStringLiteral("349")});
     EXPECT_EQ(form.Memo1->shotLines().size(), kKeptShots);
     EXPECT_EQ(form.ShotSeries.size(), std::size_t(kKeptShots));
     EXPECT_EQ(LogLines(*form.Memo1), 150); // all newer than the shots cut
@@ -150,6 +169,6 @@ TEST(ShotListCut, LogLinesTakeNoPlaceOfTheKeptShots) {
 TEST(ShotListCut, ALogLineCutsNoShot) {
     FormFixture fixture;
     TForm1& form = fixture.form();
-    FillShotList(form, kShotCutThreshold, 1);
+    FillShotList(fixture, kShotCutThreshold, 1);
     EXPECT_EQ(form.Memo1->shotLines().size(), kShotCutThreshold);
 }

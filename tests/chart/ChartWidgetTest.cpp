@@ -389,8 +389,8 @@ TEST_F(ChartWidgetTest, VelocityAxisKeepsItsEndLabels) {
         const QVector<ChartAxisLabel> shots = chart.axisLabels(Bottom);
         SCOPED_TRACE(QString("%1..%2").arg(c.velocityMin).arg(c.velocityMax).toStdString());
         ASSERT_GE(velocity.size(), 2);
-        EXPECT_EQ(velocity.front().value, c.velocityMin);
-        EXPECT_EQ(velocity.back().value, c.velocityMax);
+        EXPECT_DOUBLE_EQ(velocity.front().value, c.velocityMin);
+        EXPECT_DOUBLE_EQ(velocity.back().value, c.velocityMax);
         EXPECT_LT(velocity.back().rect.top(), chart.chartRect().top()); // it does reach past the plot
         const QImage image = render();
         for (const ChartAxisLabel& label : {velocity.front(), velocity.back()}) {

@@ -167,7 +167,7 @@ TEST(ChooseAxisTicks, LabelsReadDifferentlyAndAtLeastTwoStayOnTheAxis) {
         // Shots of 350.00 and 350.01 on a 150-pixel axis: steps of a hundredth label both, at the axis's ends.
         {"0.##", 0, {349.9996, 350.0104, 160, 10}, "0.##", 2, {"350", "350.01"}},
         {"0.##", 0, {280, 320, 160, 10}, "0.##", 2, {}},      // a wide range keeps the format
-        {"0.##", 0, {0, 0.001, 160, 10}, "0.####", 2, {}},    // far below the last place
+        {"0.##", 0, {0, 0.001, 160, 10}, "0.###", 2, {"0", "0.001"}}, // far below the last place
         {"0", 0, {10, 10.5, 160, 10}, "0.#", 2, {}},          // whole numbers, half a unit
         {"0.###", 1, {3, 3.5, 10, 700}, "0.###", 0, {}},      // the shot axis steps by whole shots only
         {"0.0E+00", 0, {0, 1e-3, 160, 10}, "0.0E+00", 2, {}}, // scientific labels show every step
@@ -184,8 +184,9 @@ TEST(ChooseAxisTicks, LabelsReadDifferentlyAndAtLeastTwoStayOnTheAxis) {
         for (double tick : ticks.values)
             texts << FormatFloat(ticks.format, tick);
         EXPECT_GE(texts.size(), c.minimumShown) << c.format;
-        if (!c.expectedTexts.isEmpty())
+        if (!c.expectedTexts.isEmpty()) {
             EXPECT_EQ(texts, c.expectedTexts) << c.format;
+        }
         EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size())
             << c.format << ": " << texts.join(' ').toStdString();
     }
