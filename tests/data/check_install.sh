@@ -9,12 +9,8 @@ VERSION="$2"
 LICENSE="$3"
 ID=org.velora.Velora
 
-for tool in desktop-file-validate appstreamcli; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools desktop-file-validate appstreamcli
 
 PREFIX=$(mktemp -d)
 trap 'rm -rf "$PREFIX"' EXIT

@@ -5,12 +5,8 @@
 set -euo pipefail
 BUILD="$1"
 
-for tool in lintian dpkg-shlibdeps; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools lintian dpkg-shlibdeps
 
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
