@@ -470,18 +470,12 @@ void TForm1::LogOnUiThread(QString text) {
     if (text.isEmpty())
         return;
     // The log shares the shot list with the shots but is neither a shot nor the user's edit.
-    int shotsCut = 0;
-    {
-        const QScopedValueRollback logging(memoUpdating, true);
-        Memo1->beginUpdate();
-        Memo1->addLogLine(text);
-        shotsCut = Memo1->deleteFirstLines(Memo1->lineCount() - kMaxLogLines);
-        Memo1->scrollToEnd();
-        Memo1->endUpdate();
-    }
-    // Shots the cut took leave the series out of step with the list until a refresh.
-    if (shotsCut > 0)
-        Memo1Change();
+    const QScopedValueRollback logging(memoUpdating, true);
+    Memo1->beginUpdate();
+    Memo1->addLogLine(text);
+    Memo1->dropOldestLogLines(kMaxLogLines);
+    Memo1->scrollToEnd();
+    Memo1->endUpdate();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

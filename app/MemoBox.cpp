@@ -1,5 +1,6 @@
 #include "app/MemoBox.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,11 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUndoRedoEnabled(false);
+    // Edits made elsewhere (typing, setLines) leave the count of log lines to be taken again.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!ownEdit)
+            logLines = -1;
+    });
 }
 
 int MemoBox::lineCount() const {
@@ -84,9 +90,12 @@ int MemoBox::lineOfShot(int shot) const {
 void MemoBox::addLogLine(const QString& text) {
     addLine(text);
     document()->lastBlock().setUserState(kLogLineState);
+    if (logLines >= 0)
+        ++logLines;
 }
 
 void MemoBox::addLine(const QString& text) {
+    const QScopedValueRollback own(ownEdit, true);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int count = lineCount();
@@ -115,11 +124,14 @@ void MemoBox::setLine(int index, const QString& text) {
 int MemoBox::deleteFirstLines(int count) {
     if (count <= 0)
         return 0;
+    const QScopedValueRollback own(ownEdit, true);
     count = std::min(count, lineCount());
     int shots = 0;
     QTextBlock block = document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
         shots += block.userState() != kLogLineState;
+    if (logLines >= 0)
+        logLines -= count - shots;
     if (count == lineCount()) {
         clearLines();
         return shots;
@@ -133,6 +145,70 @@ int MemoBox::deleteFirstLines(int count) {
     // The first kept line may now live in the block of the first deleted one.
     document()->firstBlock().setUserState(keptState);
     return shots;
+}
+
+int MemoBox::cutOldestShots(int threshold, int kept) {
+    // Never fewer lines than shot lines: a short list needs no count.
+    if (lineCount() <= threshold)
+        return 0;
+    const int shots = lineCount() - logLineCount();
+    if (shots <= threshold)
+        return 0;
+    const int lastCut = lineOfShot(shots - kept - 1);
+    return deleteFirstLines(lastCut + 1);
+}
+
+void MemoBox::dropOldestLogLines(int kept) {
+    int excess = logLineCount() - kept;
+    if (excess <= 0)
+        return;
+    QVector<int> oldest;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; excess > 0 && block.isValid(); ++i, block = block.next()) {
+        if (block.userState() == kLogLineState) {
+            oldest.append(i);
+            --excess;
+        }
+    }
+    // From the last to the first, so that the numbers of the lines still to go stay as they were.
+    for (auto it = oldest.crbegin(); it != oldest.crend(); ++it)
+        removeLine(*it);
+}
+
+int MemoBox::logLineCount() const {
+    if (logLines >= 0)
+        return logLines;
+    const int count = lineCount();
+    logLines = 0;
+    QTextBlock block = document()->firstBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
+        logLines += block.userState() == kLogLineState;
+    return logLines;
+}
+
+// The line goes with the line end before it. Which block the document keeps when two merge is its own
+// business, so both neighbours get their marks back.
+void MemoBox::removeLine(int index) {
+    if (index == 0) {
+        deleteFirstLines(1);
+        return;
+    }
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid())
+        return;
+    const QScopedValueRollback own(ownEdit, true);
+    if (logLines >= 0 && block.userState() == kLogLineState)
+        --logLines;
+    const int beforeState = block.previous().userState();
+    const int afterState = block.next().isValid() ? block.next().userState() : -1;
+    QTextCursor cursor(document());
+    cursor.setPosition(block.position() - 1);
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    document()->findBlockByNumber(index - 1).setUserState(beforeState);
+    QTextBlock after = document()->findBlockByNumber(index);
+    if (after.isValid())
+        after.setUserState(afterState);
 }
 
 void MemoBox::clearLines() {

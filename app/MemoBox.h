@@ -28,6 +28,12 @@ public:
     void setLine(int index, const QString& text);
     // Gives how many of the deleted lines were shot lines.
     int deleteFirstLines(int count);
+    // The cut of a long list: once it holds more than `threshold` shot lines, the oldest lines go until `kept`
+    // shot lines are left; log lines do not count, and those older than the last shot cut go with the shots.
+    // Gives how many shot lines went.
+    int cutOldestShots(int threshold, int kept);
+    // Removes the oldest log lines until at most `kept` are left, wherever they stand; shot lines stay.
+    void dropOldestLogLines(int kept);
     void clearLines();
     // Nested brackets: drawing waits until the outermost one ends.
     void beginUpdate();
@@ -36,5 +42,12 @@ public:
     void scrollToEnd();
 
 private:
+    int logLineCount() const;
+    void removeLine(int index);
+
     int updateDepth = 0;
+    // The number of log lines, kept through this box's own edits so that the cut of every new shot need not
+    // count them; -1 after any other edit, until counted again.
+    mutable int logLines = -1;
+    bool ownEdit = false;
 };

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#ifndef VELORA_VERSION
-#error "VELORA_VERSION comes from the build"
+#if !defined(VELORA_VERSION) || !defined(VELORA_LICENSE)
+#error "VELORA_VERSION and VELORA_LICENSE come from the build"
 #endif
 
 namespace {
@@ -57,6 +57,17 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
     return kept;
 }
 
+// The help names the program as it is typed, not by the path it was started from; Qt's parser would show the
+// whole path of its first argument.
+QString HelpText(const QCommandLineParser& parser, const QString& program) {
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const qsizetype nameEnd = text.indexOf(QLatin1String(" [options]"));
+    if (!text.startsWith(usage) || nameEnd < 0)
+        return text;
+    return text.replace(usage.size(), nameEnd - usage.size(), QFileInfo(program).fileName());
+}
+
 CommandLine Failed(const QString& error) {
     CommandLine command;
     command.action = CommandAction::Error;
@@ -82,7 +93,11 @@ bool ReadUnit(const QCommandLineParser& parser, const QCommandLineOption& option
 } // namespace
 
 QString VersionText() {
-    return QStringLiteral("velora " VELORA_VERSION);
+    return QStringLiteral("velora " VELORA_VERSION "\n"
+                          "License " VELORA_LICENSE ": GNU GPL version 3 or later "
+                          "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -116,7 +131,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     command.files = parser.positionalArguments();
     command.settingsPath = parser.value(settings);
     command.intervals = parser.isSet(intervals);
-    command.helpText = parser.helpText();
+    command.helpText = HelpText(parser, arguments.value(0, QStringLiteral("velora")));
     if (!ReadUnit(parser, unit, command.unit, command.error) ||
         !ReadUnit(parser, inputUnit, command.inputUnit, command.error))
         return Failed(command.error);

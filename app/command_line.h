@@ -23,7 +23,7 @@ struct CommandLine {
     QString error; // for Error: what is wrong, one line
 };
 
-// "velora <version>"
+// "velora <version>" on the first line, then the licence and the warranty, as GNU programs say them.
 QString VersionText();
 
 // Parses the arguments (the program's name first). Qt's own window options (-platform, -style, ...) are left

@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
 
 const QString kProgramFolder = QStringLiteral("velora");
 const QString kDocumentsFolder = QStringLiteral("VELORA");
+// Where the system installs programs: /usr and its subfolders (/usr/bin, /usr/local/bin, /usr/games, ...) and
+// the top-level program folders that merged-/usr systems link into it.
+const QStringList kSystemFolders = {QStringLiteral("/usr"), QStringLiteral("/bin"), QStringLiteral("/sbin"),
+                                    QStringLiteral("/lib"), QStringLiteral("/lib64"), QStringLiteral("/etc")};
 
 QString DocumentsFilesDir(const SettingsSearch& search) {
     const QString documents = search.documentsDir.isEmpty() ? search.homeDir : search.documentsDir;
@@ -21,6 +26,15 @@ QString DocumentsFilesDir(const SettingsSearch& search) {
 bool IsInside(const QString& path, const QString& folder) {
     const QString cleanFolder = QDir::cleanPath(folder) + u'/';
     return QDir::cleanPath(path).startsWith(cleanFolder);
+}
+
+// Whether a copy in `dir` keeps its settings beside itself: never in a system folder, which root may write to
+// but which belongs to the installation, not to one user's settings.
+bool KeepsFileBeside(const QString& dir, const QString& beside,
+                     const std::function<bool(const QString& dir)>& folderWritable) {
+    if (IsSystemFolder(dir))
+        return false;
+    return QFileInfo::exists(beside) || folderWritable(dir);
 }
 
 SettingsLocation Beside(const QString& settingsPath) {
@@ -40,6 +54,15 @@ QString ConfigFolder(const QString& xdgConfigHome, const QString& homeDir) {
     return QDir::cleanPath(QDir(base).filePath(kProgramFolder));
 }
 
+bool IsSystemFolder(const QString& dir) {
+    const QString clean = QDir::cleanPath(dir);
+    if (clean == QLatin1String("/"))
+        return true;
+    return std::any_of(kSystemFolders.begin(), kSystemFolders.end(), [&clean](const QString& system) {
+        return clean == system || IsInside(clean, system);
+    });
+}
+
 QString SettingsBaseName(const QString& executablePath) {
     return QFileInfo(executablePath).completeBaseName();
 }
@@ -52,7 +75,7 @@ SettingsLocation LocateSettings(const SettingsSearch& search,
         return IsInside(path, configFolder) ? InConfigFolder(path, search) : Beside(path);
     }
     const QString beside = SettingsPathFor(search.executableDir, search.executableBaseName);
-    if (QFileInfo::exists(beside) || folderWritable(search.executableDir))
+    if (KeepsFileBeside(search.executableDir, beside, folderWritable))
         return Beside(beside);
     return InConfigFolder(SettingsPathFor(configFolder, search.executableBaseName), search);
 }

@@ -26,8 +26,12 @@ QString ConfigFolder(const QString& xdgConfigHome, const QString& homeDir);
 // "velora.bin"), so renamed copies in one folder keep their own settings.
 QString SettingsBaseName(const QString& executablePath);
 
+// A folder of the system's installation (/usr/bin, /usr/local/bin, /bin, ...), never a program's own folder.
+bool IsSystemFolder(const QString& dir);
+
 // The settings file, in this order: an explicit path; the file beside the program when it exists or its
-// folder is writable; the same name in the config folder. Files written by the program go beside a file that
+// folder is writable, unless that folder is a system folder (an installed copy, even run by root); the same
+// name in the config folder. Files written by the program go beside a file that
 // lives beside the program (or an explicit one outside the config folder), else under <documents>/VELORA.
 SettingsLocation LocateSettings(const SettingsSearch& search,
                                 const std::function<bool(const QString& dir)>& folderWritable);

@@ -245,7 +245,6 @@ ChartWidget::ChartWidget(QWidget* parent)
     velocity.minimum = 1;
     velocity.maximum = 25;
     velocity.valueFormat = "0.##";
-    velocity.labelsOnAxis = false;
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -337,7 +336,7 @@ double ChartWidget::calcPosPoint(ChartAxisId id, int pixel) const {
 }
 
 QVector<ChartAxisLabel> ChartWidget::axisLabels(ChartAxisId id) const {
-    return finalLabels(layout(), id);
+    return finalLabels(layout())[index(id)];
 }
 
 void ChartWidget::seriesChanged(bool geometry) {
@@ -505,10 +504,22 @@ QRect ChartWidget::labelRect(const Layout& l, ChartAxisId id, double value, cons
     return QRect(l.plot.left() - 1 - TickLength - LabelGap - width, pixel - height / 2, width, height);
 }
 
-QVector<ChartAxisLabel> ChartWidget::finalLabels(const Layout& l, ChartAxisId id) const {
+// Both axes' labels, indexed as the axes are. The velocity axis's come first: they keep the corner below the
+// plot where the two axes' end labels meet.
+std::array<QVector<ChartAxisLabel>, 2> ChartWidget::finalLabels(const Layout& l) const {
+    std::array<QVector<ChartAxisLabel>, 2> labels;
+    labels[index(ChartAxisId::Left)] = labelsOf(l, ChartAxisId::Left, {});
+    labels[index(ChartAxisId::Bottom)] = labelsOf(l, ChartAxisId::Bottom, labels[index(ChartAxisId::Left)]);
+    return labels;
+}
+
+// Labels of `id` in tick order; one that would touch the label before it or one of `taken` is left out.
+QVector<ChartAxisLabel> ChartWidget::labelsOf(const Layout& l, ChartAxisId id,
+                                              const QVector<ChartAxisLabel>& taken) const {
     QVector<ChartAxisLabel> labels;
-    const ChartAxis& a = axes_[index(id)];
-    const bool horizontal = id == ChartAxisId::Bottom;
+    const auto touches = [](const QRect& rect, const QRect& other) {
+        return !other.isNull() && rect.adjusted(-1, -1, 1, 1).intersects(other);
+    };
     QRect previous;
     for (double value : l.axes[index(id)].ticks) {
         QString text = FormatFloat(l.axes[index(id)].labelFormat, value);
@@ -517,12 +528,10 @@ QVector<ChartAxisLabel> ChartWidget::finalLabels(const Layout& l, ChartAxisId id
         if (text.isEmpty())
             continue;
         const QRect rect = labelRect(l, id, value, text);
-        const bool beyondEnds = horizontal ? rect.left() < l.plot.left() || rect.right() > l.plot.right()
-                                           : rect.top() < l.plot.top() || rect.bottom() > l.plot.bottom();
-        if (!a.labelsOnAxis && beyondEnds)
-            continue;
-        // A handler may lengthen texts; a label that would touch the one before it is left out.
-        if (!previous.isNull() && rect.adjusted(-1, -1, 1, 1).intersects(previous))
+        // A handler may lengthen texts.
+        if (touches(rect, previous) || std::any_of(taken.begin(), taken.end(), [&](const ChartAxisLabel& other) {
+                return touches(rect, other.rect);
+            }))
             continue;
         labels.append({value, text, rect});
         previous = rect;
@@ -666,8 +675,8 @@ void ChartWidget::paintFrame(QPainter& painter, const Layout& l) const {
 void ChartWidget::paintAxisLabels(QPainter& painter, const Layout& l) const {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(l.labelFont);
-    for (ChartAxisId id : {ChartAxisId::Bottom, ChartAxisId::Left}) {
-        for (const ChartAxisLabel& label : finalLabels(l, id))
+    for (const QVector<ChartAxisLabel>& labels : finalLabels(l)) {
+        for (const ChartAxisLabel& label : labels)
             painter.drawText(label.rect, Qt::AlignCenter | Qt::TextDontClip, label.text);
     }
     painter.setFont(l.titleFont);

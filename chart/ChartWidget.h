@@ -176,7 +176,9 @@ public:
     double calcYPosPoint(int pixel) const;
     int calcPosValue(ChartAxisId id, double value) const;
     double calcPosPoint(ChartAxisId id, int pixel) const;
-    // The tick labels as they are drawn, after the label handler; blanked and overlapping ones left out.
+    // The tick labels as they are drawn, after the label handler; blanked and overlapping ones left out. The
+    // velocity labels at the ends of their axis stay even where they reach past the plot; in the corner below
+    // the plot a shot-number label that would touch one of them gives way.
     QVector<ChartAxisLabel> axisLabels(ChartAxisId id) const;
 
     // The chart's texts on screen grow and shrink with the window as the other controls' fonts do: `scale`
@@ -266,7 +268,8 @@ private:
     int labelHeight(const Layout& l) const;
     int labelWidth(const Layout& l, const QString& text) const;
     int hitTest(const ChartSeries& series, int x, int y) const;
-    QVector<ChartAxisLabel> finalLabels(const Layout& l, ChartAxisId id) const;
+    std::array<QVector<ChartAxisLabel>, 2> finalLabels(const Layout& l) const;
+    QVector<ChartAxisLabel> labelsOf(const Layout& l, ChartAxisId id, const QVector<ChartAxisLabel>& taken) const;
     QRect labelRect(const Layout& l, ChartAxisId id, double value, const QString& text) const;
 
     void paintChart(QPainter& painter, const Layout& l);

@@ -31,23 +31,6 @@ double LadderAbove(double value) {
 // More places than a double can tell apart near typical velocities are never needed.
 constexpr int MaxExtraPlaces = 6;
 
-// Labels that stay on the axis: all of them, or for an axis that leaves out labels sticking out past its
-// ends, those whose box lies between the end pixels.
-int ShownLabels(const ChartAxis& axis, const AxisMapping& mapping, const AxisTicks& ticks,
-                const std::function<double(const QString&)>& extentOf) {
-    if (axis.labelsOnAxis)
-        return int(ticks.values.size());
-    const int lo = std::min(mapping.startPixel, mapping.endPixel);
-    const int hi = std::max(mapping.startPixel, mapping.endPixel);
-    int shown = 0;
-    for (double tick : ticks.values) {
-        const int size = int(std::ceil(extentOf(FormatFloat(ticks.format, tick))));
-        const int first = mapping.toPixel(tick) - size / 2;
-        shown += first >= lo && first + size - 1 <= hi;
-    }
-    return shown;
-}
-
 AxisTicks TicksInFormat(const ChartAxis& axis, const QString& format, const AxisMapping& mapping,
                         const std::function<double(const QString&)>& extentOf, double gap) {
     ChartAxis shown = axis;
@@ -150,7 +133,7 @@ AxisTicks ChooseAxisTicks(const ChartAxis& axis, const AxisMapping& mapping,
         if (extra > 0 && LabelResolution(format) * 10 <= axis.increment)
             break;
         const AxisTicks ticks = extra == 0 ? own : TicksInFormat(axis, format, mapping, extentOf, gap);
-        if (ShownLabels(axis, mapping, ticks, extentOf) >= 2)
+        if (ticks.values.size() >= 2)
             return ticks;
         if (LabelResolution(format) == 0)
             break;

@@ -17,7 +17,6 @@ struct ChartAxis {
     bool automatic = false;
     double increment = 0; // smallest distance between two labels; 0 = any step of the 1-2-5 ladder
     QString valueFormat = "0.##";
-    bool labelsOnAxis = true; // false: labels that would stick out past the ends of the axis are left out
     bool gridVisible = true;
 };
 
@@ -56,8 +55,9 @@ struct AxisTicks {
     QVector<double> values;
 };
 // The ticks of `axis` laid along `mapping`, never closer than the label format shows, so that no two labels
-// read the same. When that leaves fewer than two labels to show (a range narrower than a few of the format's
-// last places), the format gains places until two fit. `extentOf(text)` is the size of a label along the
+// read the same. When that leaves fewer than two ticks (a range narrower than a few of the format's last
+// places), the format gains places until two fit. Every tick keeps its label, those at the ends too: the chart
+// leaves room for half a label past each end of its axes. `extentOf(text)` is the size of a label along the
 // axis in pixels; labels sit centred on their tick.
 AxisTicks ChooseAxisTicks(const ChartAxis& axis, const AxisMapping& mapping,
                           const std::function<double(const QString&)>& extentOf, double gap);

@@ -102,7 +102,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         Memo1->addLine(text);
         if (Memo1->lineCount() > kShotCutThreshold) {
             Memo1->beginUpdate();
-            const int removedShots = Memo1->deleteFirstLines(Memo1->lineCount() - kKeptShots);
+            const int removedShots = Memo1->cutOldestShots(kShotCutThreshold, kKeptShots);
             Memo1->endUpdate();
             session.dropOldestShots(removedShots - droppedBySeries);
         }

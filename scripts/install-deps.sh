@@ -11,7 +11,7 @@ PACKAGES=(
   socat xvfb xauth xdotool x11-apps imagemagick
   dbus python3-dbusmock python3-gi
   fonts-liberation2 fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()

@@ -40,7 +40,7 @@ run() {
     grep -A40 -m1 'WARNING: ThreadSanitizer' "$log" || tail -40 "$log"
   fi
 }
-run links "$BUILD/tests/velora_links_ui_tests" '--gtest_filter=-BleMockIntegration.*'
+run links "$BUILD/tests/velora_links_ui_tests"
 run app "$BUILD/tests/velora_app_ui_tests" '--gtest_filter=FormLog.*:FormClose.*:Faults*.*'
 if [ "$status" -eq 0 ]; then echo "ThreadSanitizer: no data race reported"; else echo "ThreadSanitizer: failures above"; fi
 exit "$status"

@@ -168,18 +168,23 @@ TEST(FormLog, ALogLineNeverBecomesAShot) {
     EXPECT_EQ(form.Label8->text(), QStringLiteral("3"));
 }
 
-TEST(FormLog, KeepsAtMostTenThousandLines) {
+// The log keeps its newest 10000 lines and takes no shot's place: the shots have their own cut.
+TEST(FormLog, KeepsAtMostTenThousandLogLinesAndEveryShot) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     QStringList lines;
     for (int i = 0; i < 10000; ++i)
         lines.append(QString::number(i));
     form.Memo1->setLines(lines);
+    for (int i = 0; i < 10000; ++i)
+        form.Log(QStringLiteral("log %1").arg(i));
     form.Log("last");
     Settle();
-    EXPECT_EQ(form.Memo1->lineCount(), 10000);
-    EXPECT_EQ(form.Memo1->line(0), QStringLiteral("1"));
-    EXPECT_EQ(form.Memo1->line(9999), QStringLiteral("last"));
+    EXPECT_EQ(form.Memo1->lineCount(), 20000);
+    EXPECT_EQ(form.Memo1->shotLines(), lines);
+    EXPECT_EQ(form.Memo1->line(10000), QStringLiteral("log 1"));
+    EXPECT_EQ(form.Memo1->line(19999), QStringLiteral("last"));
+    EXPECT_TRUE(form.Memo1->isLogLine(19999));
 }
 
 TEST(FormKeys, PowerFactorKeysCycleThroughTheReadouts) {

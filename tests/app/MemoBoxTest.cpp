@@ -1,6 +1,10 @@
-// The shot list's text box: log lines kept apart from shot lines through additions and cuts.
+// The shot list's text box: log lines kept apart from shot lines through additions and cuts, in the box alone
+// and in the window.
 #include "app/MemoBox.h"
+#include "core/shot_limits.h"
+#include "support/FormFixture.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 TEST(MemoBoxLog, LogLinesAreShownButAreNoShotLines) {
@@ -42,4 +46,129 @@ TEST(MemoBoxLog, CuttingTheFirstLinesCountsTheShotsAndKeepsTheMarks) {
         EXPECT_EQ(memo.deleteFirstLines(c.cut), c.shotsCut) << c.cut;
         EXPECT_EQ(memo.shotLines(), c.shotsLeft) << c.cut;
     }
+}
+
+namespace {
+
+// A list written as a string: 's' a shot line, 'L' a log line, numbered in order ("s0", "L1", ...).
+void Fill(MemoBox& memo, const QString& kinds) {
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString text = kinds[i] + QString::number(i);
+        if (kinds[i] == u'L')
+            memo.addLogLine(text);
+        else
+            memo.addLine(text);
+    }
+}
+
+// The list read back in the same notation: each line's text, log lines checked by their mark.
+QString Kinds(const MemoBox& memo) {
+    QStringList lines;
+    for (int i = 0; i < memo.lineCount(); ++i) {
+        const bool marked = memo.isLogLine(i);
+        EXPECT_EQ(marked, memo.line(i).startsWith(u'L')) << memo.line(i).toStdString();
+        lines << memo.line(i);
+    }
+    return lines.join(u' ');
+}
+
+} // namespace
+
+// The cut counts shot lines only: log lines neither trigger it nor take the place of a kept shot.
+TEST(MemoBoxCut, TheCutOfShotsCountsShotLinesOnly) {
+    const struct {
+        const char* list;
+        int threshold;
+        int kept;
+        int shotsCut;
+        const char* left;
+    } cases[] = {
+        {"sssss", 4, 2, 3, "s3 s4"},
+        {"ssss", 4, 2, 0, "s0 s1 s2 s3"},                   // not past the threshold
+        {"LLLsLLsLs", 4, 2, 0, "L0 L1 L2 s3 L4 L5 s6 L7 s8"}, // many lines, few shots
+        {"LsLsLsLsLs", 4, 2, 3, "L6 s7 L8 s9"},            // the log line after the last shot cut stays
+        {"ssLLsss", 4, 3, 2, "L2 L3 s4 s5 s6"},
+        {"sssssLLLL", 4, 4, 1, "s1 s2 s3 s4 L5 L6 L7 L8"},
+    };
+    for (const auto& c : cases) {
+        MemoBox memo;
+        Fill(memo, c.list);
+        EXPECT_EQ(memo.cutOldestShots(c.threshold, c.kept), c.shotsCut) << c.list;
+        EXPECT_EQ(Kinds(memo), c.left) << c.list;
+    }
+}
+
+// The box keeps its count of log lines through its own edits; any other edit makes it count again.
+TEST(MemoBoxCut, TheCountOfLogLinesFollowsEveryEdit) {
+    MemoBox memo;
+    Fill(memo, "LLsss");
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 0);
+    memo.setLines({"s0", "s1", "s2", "s3"}); // no log line left
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 2);
+    EXPECT_EQ(Kinds(memo), "s2 s3");
+    memo.addLogLine("L4");
+    memo.addLine("s5");
+    memo.addLine("s6");
+    EXPECT_EQ(memo.cutOldestShots(3, 2), 2);
+    EXPECT_EQ(Kinds(memo), "L4 s5 s6");
+}
+
+TEST(MemoBoxCut, OnlyTheOldestLogLinesGoWhenThereAreTooMany) {
+    const struct {
+        const char* list;
+        int kept;
+        const char* left;
+    } cases[] = {
+        {"LsLsL", 3, "L0 s1 L2 s3 L4"},
+        {"LsLsL", 2, "s1 L2 s3 L4"},
+        {"LsLsL", 1, "s1 s3 L4"},
+        {"LsLsL", 0, "s1 s3"},
+        {"sLLs", 0, "s0 s3"},
+        {"LLLL", 1, "L3"},
+    };
+    for (const auto& c : cases) {
+        MemoBox memo;
+        Fill(memo, c.list);
+        memo.dropOldestLogLines(c.kept);
+        EXPECT_EQ(Kinds(memo), c.left) << c.list << " " << c.kept;
+    }
+}
+
+namespace {
+
+// The window with `shots` shots from the meter in its list, followed by `logLines` lines of its log.
+void FillShotList(FormFixture& fixture, int shots, int logLines) {
+    QStringList lines;
+    for (int i = 0; i < shots; ++i)
+        lines << QString::number(300 + i % 50);
+    fixture.feed(lines);
+    for (int i = 0; i < logLines; ++i)
+        fixture.form().Log(QStringLiteral("Connected %1").arg(i));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fixture.form().Memo1->lineCount(), shots + logLines);
+    ASSERT_EQ(fixture.form().ShotSeries.size(), std::size_t(shots));
+}
+
+int LogLines(const MemoBox& memo) {
+    return memo.lineCount() - int(memo.shotLines().size());
+}
+
+} // namespace
+
+TEST(ShotListCut, LogLinesTakeNoPlaceOfTheKeptShots) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    FillShotList(fixture, kShotCutThreshold, 150);
+    fixture.feed({QStringLiteral("349")});
+    EXPECT_EQ(form.Memo1->shotLines().size(), kKeptShots);
+    EXPECT_EQ(form.ShotSeries.size(), std::size_t(kKeptShots));
+    EXPECT_EQ(LogLines(*form.Memo1), 150); // all newer than the shots cut
+    EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), form.Memo1->shotLines().back());
+}
+
+TEST(ShotListCut, ALogLineCutsNoShot) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    FillShotList(fixture, kShotCutThreshold, 1);
+    EXPECT_EQ(form.Memo1->shotLines().size(), kShotCutThreshold);
 }

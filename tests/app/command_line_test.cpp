@@ -84,13 +84,25 @@ TEST(CommandLineRun, HelpAndVersion) {
     QTextStream out(&outText);
     QTextStream err(&errText);
     EXPECT_EQ(RunWithoutWindow(Parse({"--version"}), out, err), 0);
-    EXPECT_EQ(outText, "velora " VELORA_VERSION "\n");
+    EXPECT_TRUE(outText.startsWith("velora " VELORA_VERSION "\nLicense " VELORA_LICENSE ": ")) << outText.toStdString();
+    EXPECT_TRUE(outText.endsWith(".\n"));
     outText.clear();
     EXPECT_EQ(RunWithoutWindow(Parse({"--help"}), out, err), 0);
+    EXPECT_TRUE(outText.startsWith("Usage: velora [options] [FILE...]\n")) << outText.toStdString();
     for (const char* option : {"--help", "--version", "--settings <path>", "--stats", "--unit <unit>",
                                "--input-unit <unit>", "[FILE...]"})
         EXPECT_TRUE(outText.contains(option)) << option;
     EXPECT_TRUE(errText.isEmpty());
+}
+
+// Started by its path, the program still names itself in the help as it is typed; a renamed copy by its name.
+TEST(CommandLineRun, HelpNamesTheProgramWithoutItsFolder) {
+    for (const auto& [program, usage] : {std::pair{"/usr/bin/velora", "Usage: velora [options]"},
+                                         std::pair{"./build/velora", "Usage: velora [options]"},
+                                         std::pair{"/opt/meter two/chrono", "Usage: chrono [options]"}}) {
+        const CommandLine command = ParseCommandLine({program, "--help"});
+        EXPECT_TRUE(command.helpText.startsWith(usage)) << command.helpText.toStdString();
+    }
 }
 
 TEST(CommandLineFiles, FileFormatFollowsTheName) {

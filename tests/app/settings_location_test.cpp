@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,33 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramFolderWithoutAFileUsesTheConfigFolde
     }
 }
 
+TEST(SystemFolder, InstallFoldersAreSystemFoldersOthersAreNot) {
+    const struct {
+        const char* dir;
+        bool system;
+    } cases[] = {
+        {"/usr/bin", true},        {"/usr/local/bin", true}, {"/usr/games", true},       {"/bin", true},
+        {"/sbin", true},           {"/usr/bin/", true},      {"/usr/lib/velora", true},  {"/", true},
+        {"/usr/../usr/bin", true}, {"/opt/velora", false},   {"/usrlocal/bin", false},   {"/home/me/velora", false},
+        {"/binaries", false},      {"/tmp/usr/bin", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSystemFolder(c.dir), c.system) << c.dir;
+}
+
+// An installed copy keeps its settings in the config folder even when the process may write into its folder,
+// as root may into /usr/bin.
+TEST_F(SettingsLocationTest, SystemFolderIsNeverTheProgramsOwnEvenWhenWritable) {
+    search.xdgConfigHome = Path("xdg");
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        search.executableDir = dir;
+        const SettingsLocation location = Locate(true);
+        EXPECT_EQ(location.settingsPath, Path("xdg/velora/velora.ini")) << dir;
+        EXPECT_EQ(location.filesDir, Path("home/Documents/VELORA")) << dir;
+        EXPECT_TRUE(location.inConfigFolder) << dir;
+    }
+}
+
 TEST_F(SettingsLocationTest, RenamedCopiesKeepTheirOwnFileInEitherPlace) {
     EXPECT_EQ(SettingsBaseName("/opt/velora/chrono"), "chrono");
     EXPECT_EQ(SettingsBaseName("/opt/velora/velora.bin"), "velora");
@@ -116,14 +145,39 @@ TEST_F(SettingsLocationTest, PrepareCreatesTheConfigFolder) {
     EXPECT_TRUE(QDir(Path("fresh/config/velora")).exists());
 }
 
+namespace {
+
+// FolderWritable as an ordinary user sees `dir`. Root may write into any folder, so under root the check runs
+// in a child process that has given up root for the user "nobody", who owns `dir`.
+std::optional<bool> WritableForOrdinaryUser(const QString& dir) {
+    if (::geteuid() != 0)
+        return FolderWritable(dir);
+    constexpr uid_t Nobody = 65534;
+    if (::chown(QFile::encodeName(dir).constData(), Nobody, Nobody) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+        ::_exit(!dropped ? 2 : FolderWritable(dir) ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+} // namespace
+
 TEST_F(SettingsLocationTest, FolderWritableLooksAtTheRealFolder) {
     EXPECT_TRUE(FolderWritable(search.executableDir));
     EXPECT_FALSE(FolderWritable(Path("missing")));
     WriteFileBytes(Path("plain-file"), "x");
     EXPECT_FALSE(FolderWritable(Path("plain-file")));
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into read-only folders";
+    // The ordinary user must be able to reach the folder at all.
+    for (const QString& dir : {temp.path(), Path("opt")})
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    EXPECT_EQ(WritableForOrdinaryUser(search.executableDir), true);
     QFile::setPermissions(search.executableDir, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(FolderWritable(search.executableDir));
+    EXPECT_EQ(WritableForOrdinaryUser(search.executableDir), false);
     QFile::setPermissions(search.executableDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

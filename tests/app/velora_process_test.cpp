@@ -78,13 +78,14 @@ bool WaitFor(const std::function<bool()>& done) {
 TEST_F(VeloraProcessTest, HelpAndVersionNeedNoDisplay) {
     const Finished help = Velora({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    EXPECT_TRUE(help.out.contains("Usage:"));
+    EXPECT_TRUE(help.out.startsWith("Usage: velora [options]")) << help.out.toStdString(); // not its path
     EXPECT_TRUE(help.out.contains("--stats"));
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
 
     const Finished version = Velora({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "velora " VELORA_VERSION "\n");
+    EXPECT_TRUE(version.out.startsWith("velora " VELORA_VERSION "\nLicense " VELORA_LICENSE ": "))
+        << version.out.toStdString();
 }
 
 TEST_F(VeloraProcessTest, StatsOfSavedCsvFilesInEveryUnit) {

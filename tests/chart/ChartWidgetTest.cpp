@@ -373,6 +373,47 @@ TEST_F(ChartWidgetTest, NoTwoTickLabelsReadTheSame) {
     }
 }
 
+// Labels at the very ends of the velocity axis reach past the plot into the room the chart keeps for them;
+// they are drawn, inside the chart, and never over a shot-number label.
+TEST_F(ChartWidgetTest, VelocityAxisKeepsItsEndLabels) {
+    const struct {
+        double shotsMin, shotsMax, velocityMin, velocityMax;
+    } cases[] = {
+        {1, 25, 300, 350}, {100, 125, 300, 350}, {9990, 10010, 0, 1000}, {0, 10, 350, 350.01},
+    };
+    hideGrid();
+    for (const auto& c : cases) {
+        chart.setAxisMinMax(Bottom, c.shotsMin, c.shotsMax);
+        chart.setAxisMinMax(Left, c.velocityMin, c.velocityMax);
+        const QVector<ChartAxisLabel> velocity = chart.axisLabels(Left);
+        const QVector<ChartAxisLabel> shots = chart.axisLabels(Bottom);
+        SCOPED_TRACE(QString("%1..%2").arg(c.velocityMin).arg(c.velocityMax).toStdString());
+        ASSERT_GE(velocity.size(), 2);
+        EXPECT_DOUBLE_EQ(velocity.front().value, c.velocityMin);
+        EXPECT_DOUBLE_EQ(velocity.back().value, c.velocityMax);
+        EXPECT_LT(velocity.back().rect.top(), chart.chartRect().top()); // it does reach past the plot
+        const QImage image = render();
+        for (const ChartAxisLabel& label : {velocity.front(), velocity.back()}) {
+            EXPECT_TRUE(chart.rect().contains(label.rect)) << label.text.toStdString();
+            EXPECT_GT(PixelsOtherThan(image, label.rect, windowColor()), 0) << label.text.toStdString();
+            for (const ChartAxisLabel& shot : shots)
+                EXPECT_FALSE(label.rect.intersects(shot.rect))
+                    << label.text.toStdString() << " / " << shot.text.toStdString();
+        }
+    }
+}
+
+TEST_F(ChartWidgetTest, TwoShotsAHundredthApartAreLabelledAsTheyRead) {
+    chart.lineSeries().addPoint(1, 350.00);
+    chart.lineSeries().addPoint(2, 350.01);
+    chart.setAxisAutomatic(Bottom, true);
+    chart.setAxisAutomatic(Left, true);
+    QStringList texts;
+    for (const ChartAxisLabel& label : chart.axisLabels(Left))
+        texts << label.text;
+    EXPECT_EQ(texts, QStringList({"350", "350.01"}));
+}
+
 TEST_F(ChartWidgetTest, TheTextScaleGrowsTheShownTextsButNotThePictures) {
     chart.setAxisMinMax(Left, 280, 320);
     const int plainHeight = chart.axisLabels(Left).front().rect.height();

@@ -152,7 +152,7 @@ TEST(FormatWithMorePlaces, AddsOptionalPlacesAfterThePoint) {
         EXPECT_EQ(FormatWithMorePlaces(c.format, c.extra), c.expected) << c.format << " +" << c.extra;
 }
 
-// Labels on an axis that leaves out labels sticking out past its ends, every label 16 pixels along it.
+// Every label 16 pixels along the axis; labels at the ends of the axis count, as the chart keeps them.
 TEST(ChooseAxisTicks, LabelsReadDifferentlyAndAtLeastTwoStayOnTheAxis) {
     constexpr int Size = 16;
     const auto label = [](const QString&) { return double(Size); };
@@ -162,34 +162,31 @@ TEST(ChooseAxisTicks, LabelsReadDifferentlyAndAtLeastTwoStayOnTheAxis) {
         AxisMapping mapping;
         const char* expectedFormat;
         int minimumShown;
+        QStringList expectedTexts; // empty: not checked
     } cases[] = {
-        // Shots of 350.00 and 350.01 on a 150-pixel axis: steps of a hundredth leave no label inside it.
-        {"0.##", 0, {349.9996, 350.0104, 160, 10}, "0.###", 2},
-        {"0.##", 0, {280, 320, 160, 10}, "0.##", 2},      // a wide range keeps the format
-        {"0.##", 0, {0, 0.001, 160, 10}, "0.####", 2},    // far below the last place
-        {"0", 0, {10, 10.5, 160, 10}, "0.#", 2},          // whole numbers, half a unit
-        {"0.###", 1, {3, 3.5, 10, 700}, "0.###", 0},      // the shot axis steps by whole shots only
-        {"0.0E+00", 0, {0, 1e-3, 160, 10}, "0.0E+00", 2}, // scientific labels show every step
+        // Shots of 350.00 and 350.01 on a 150-pixel axis: steps of a hundredth label both, at the axis's ends.
+        {"0.##", 0, {349.9996, 350.0104, 160, 10}, "0.##", 2, {"350", "350.01"}},
+        {"0.##", 0, {280, 320, 160, 10}, "0.##", 2, {}},      // a wide range keeps the format
+        {"0.##", 0, {0, 0.001, 160, 10}, "0.###", 2, {"0", "0.001"}}, // far below the last place
+        {"0", 0, {10, 10.5, 160, 10}, "0.#", 2, {}},          // whole numbers, half a unit
+        {"0.###", 1, {3, 3.5, 10, 700}, "0.###", 0, {}},      // the shot axis steps by whole shots only
+        {"0.0E+00", 0, {0, 1e-3, 160, 10}, "0.0E+00", 2, {}}, // scientific labels show every step
     };
     for (const auto& c : cases) {
         ChartAxis axis;
         axis.valueFormat = c.format;
         axis.increment = c.increment;
-        axis.labelsOnAxis = false;
         const AxisTicks ticks = ChooseAxisTicks(axis, c.mapping, label, 2);
         EXPECT_EQ(ticks.format, c.expectedFormat) << c.format;
         EXPECT_GE(ticks.step, LabelResolution(ticks.format)) << c.format;
         EXPECT_GE(ticks.step, c.increment) << c.format;
         QStringList texts;
-        int shown = 0;
-        const int lo = std::min(c.mapping.startPixel, c.mapping.endPixel);
-        const int hi = std::max(c.mapping.startPixel, c.mapping.endPixel);
-        for (double tick : ticks.values) {
+        for (double tick : ticks.values)
             texts << FormatFloat(ticks.format, tick);
-            const int first = c.mapping.toPixel(tick) - Size / 2;
-            shown += first >= lo && first + Size - 1 <= hi;
+        EXPECT_GE(texts.size(), c.minimumShown) << c.format;
+        if (!c.expectedTexts.isEmpty()) {
+            EXPECT_EQ(texts, c.expectedTexts) << c.format;
         }
-        EXPECT_GE(shown, c.minimumShown) << c.format;
         EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size())
             << c.format << ": " << texts.join(' ').toStdString();
     }

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what a desktop needs: the program, the desktop entry, the
-# icons, the AppStream file and the man page, with both validators. Usage: check_install.sh <build> <version>
+# icons, the AppStream file, the man page and the licence files, with both validators.
+# Usage: check_install.sh <build> <version> <SPDX licence>
 # Exit 77 (skipped) when desktop-file-validate or appstreamcli is missing.
 set -euo pipefail
 BUILD="$1"
 VERSION="$2"
+LICENSE="$3"
 ID=org.velora.Velora
 
-for tool in desktop-file-validate appstreamcli; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed" >&2
-    exit 77
-  fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools desktop-file-validate appstreamcli
 
 PREFIX=$(mktemp -d)
 trap 'rm -rf "$PREFIX"' EXIT
@@ -36,7 +34,10 @@ DESKTOP="$SHARE/applications/$ID.desktop"
 METAINFO="$SHARE/metainfo/$ID.metainfo.xml"
 
 [ -x "$PREFIX/bin/velora" ] || fail "bin/velora is missing or not executable"
-for file in "$DESKTOP" "$METAINFO" "$SHARE/icons/hicolor/scalable/apps/$ID.svg" "$SHARE/man/man1/velora.1"; do
+MAN="$SHARE/man/man1/velora.1.gz"
+DOC="$SHARE/doc/velora"
+for file in "$DESKTOP" "$METAINFO" "$SHARE/icons/hicolor/scalable/apps/$ID.svg" "$MAN" "$DOC/copyright" \
+  "$DOC/changelog.gz"; do
   [ -s "$file" ] || fail "${file#"$PREFIX"/} is missing"
 done
 for size in 16 24 32 48 64 128 256 512; do
@@ -58,9 +59,28 @@ grep -qx "Icon=$ID" "$DESKTOP" || fail "desktop entry does not name the icon $ID
 grep -qx "GenericName=Chronograph companion" "$DESKTOP" || fail "desktop entry GenericName"
 grep -q "<launchable type=\"desktop-id\">$ID.desktop</launchable>" "$METAINFO" || fail "metainfo launchable"
 grep -q "<release version=\"$VERSION\"" "$METAINFO" || fail "metainfo has no release $VERSION"
-grep -q "\"velora $VERSION\"" "$SHARE/man/man1/velora.1" || fail "man page is not for velora $VERSION"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/velora" --version)" = "velora $VERSION" ] ||
-  fail "installed velora --version"
+zcat "$MAN" | grep -q "\"velora $VERSION\"" || fail "man page is not for velora $VERSION"
+zcat "$DOC/changelog.gz" | head -1 | grep -q "^velora ($VERSION) " || fail "changelog does not start at $VERSION"
+
+# The licence, named by one SPDX identifier everywhere.
+velora() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/velora" "$@"; }
+version=$(velora --version)
+[ "$(head -1 <<<"$version")" = "velora $VERSION" ] || fail "installed velora --version: $version"
+grep -q "^License $LICENSE: " <<<"$version" || fail "velora --version does not name $LICENSE"
+grep -q "<project_license>$LICENSE</project_license>" "$METAINFO" || fail "metainfo project_license is not $LICENSE"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$DOC/copyright" ||
+  fail "copyright file is not machine-readable"
+grep -qx "License: $LICENSE" "$DOC/copyright" || fail "copyright file does not name $LICENSE"
+
+# The man page names every option the program's help lists, in its synopsis and among its options.
+man_source=$(zcat "$MAN")
+synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' <<<"$man_source")
+options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' <<<"$man_source")
+for option in $(velora --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  escaped=${option//-/\\-}
+  grep -qF -- "$escaped" <<<"$synopsis" || fail "man page synopsis does not name $option"
+  grep -qF -- "$escaped" <<<"$options" || fail "man page options do not name $option"
+done
 
 if [ "$failures" -ne 0 ]; then
   exit 1
