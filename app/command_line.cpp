@@ -109,7 +109,8 @@ QStringList ExpandFolders(const QStringList& paths, QTextStream& err, bool& ok) 
         if (!skipped.isEmpty())
             err << "velora: " << path << ": " << skipped << '\n';
         if (!listing.error.isEmpty() || listing.files.isEmpty()) {
-            err << "velora: " << path << ": " << (listing.error.isEmpty() ? QStringLiteral("no shot files in it") : listing.error) << '\n';
+            err << "velora: " << path << ": "
+                << (listing.error.isEmpty() ? QStringLiteral("no shot files in it") : listing.error) << '\n';
             ok = false;
         }
         files += listing.files;
@@ -120,7 +121,9 @@ QStringList ExpandFolders(const QStringList& paths, QTextStream& err, bool& ok) 
 
 int RunStats(const CommandLine& command, QTextStream& out, QTextStream& err) {
     const SpeedUnit txtUnit = command.inputUnit;
-    const ShotStringReader read = [txtUnit](const QString& path) { return ReadAnyShotStrings(path, txtUnit); };
+    const ShotStringReader read = [txtUnit](const QString& path) {
+        return ReadAnyShotStrings(path, txtUnit);
+    };
     bool ok = true;
     const QStringList files = ExpandFolders(command.files, err, ok);
     const int status = WriteStatsReport(files, read, command.unit, out, err, command.intervals);

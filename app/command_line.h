@@ -20,7 +20,8 @@ enum class CommandAction { Window, Help, Version, Stats, Compare, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Window;
-    QStringList files;    // shot files to load into the window, or to report on (folders too); --compare's sources
+    QStringList
+        files; // shot files to load into the window, or to report on (folders too); --compare's sources
     QString settingsPath; // --settings; empty: the usual place
     SpeedUnit unit = SpeedUnit::MetresPerSecond;
     SpeedUnit inputUnit = SpeedUnit::MetresPerSecond;

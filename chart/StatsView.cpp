@@ -211,7 +211,8 @@ void StatsView::paintTrend(QPainter& painter, const QRect& area) const {
 
 void StatsView::paintHistogram(QPainter& painter, const QRect& area) const {
     const PlotStyle style = ScreenStyle();
-    DrawPlotTitle(painter, area, style, QStringLiteral("Shots per band, normal curve of the same mean and SD"));
+    DrawPlotTitle(painter, area, style,
+                  QStringLiteral("Shots per band, normal curve of the same mean and SD"));
     if (histogram.counts.isEmpty())
         return DrawPlotEmpty(painter, area, style);
 

@@ -41,7 +41,8 @@ const QKeySequence kNextStringKey(Qt::Key_F8);
 class GraphArea : public QWidget {
 public:
     using Painter = std::function<void(QPainter&, const QRect&)>;
-    GraphArea(Painter paint, int& paints, QWidget* parent) : QWidget(parent), paint(std::move(paint)), paints(paints) {
+    GraphArea(Painter paint, int& paints, QWidget* parent)
+        : QWidget(parent), paint(std::move(paint)), paints(paints) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMinimumSize(320, 220);
     }
@@ -77,8 +78,8 @@ QString Counted(int n, const QString& what) {
     return QString::number(n) + u' ' + what + (n == 1 ? QString() : QStringLiteral("s"));
 }
 
-const QString kShotFileFilter =
-    QStringLiteral("Shot files (*.csv *.txt *.xlsx *.xls *.fit *.CSV *.TXT *.XLSX *.XLS *.FIT);;All files (*)");
+const QString kShotFileFilter = QStringLiteral(
+    "Shot files (*.csv *.txt *.xlsx *.xls *.fit *.CSV *.TXT *.XLSX *.XLS *.FIT);;All files (*)");
 
 } // namespace
 
@@ -155,7 +156,8 @@ StringsWindow::StringsWindow(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bottom);
 
     connect(&table, &StringsModel::stringsChanged, this, [this] { scheduleGraph(); });
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateComparison(); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updateComparison(); });
     connect(&table, &StringsModel::dataChanged, this, [this] { updateComparison(); });
     auto* next = new QShortcut(kNextStringKey, this);
     connect(next, &QShortcut::activated, this, [this] { nextString(); });
@@ -175,7 +177,8 @@ QWidget* StringsWindow::buildToolbar() {
         row->addWidget(button);
         return button;
     };
-    add(QStringLiteral("Add files..."), QStringLiteral("Shot files of any kind LOAD reads; each string a row"),
+    add(QStringLiteral("Add files..."),
+        QStringLiteral("Shot files of any kind LOAD reads; each string a row"),
         [this] { chooseFilesToAdd(); });
     add(QStringLiteral("Add folder..."), QStringLiteral("A card or export folder, read with its subfolders"),
         [this] { chooseFolderToAdd(); });
@@ -187,10 +190,12 @@ QWidget* StringsWindow::buildToolbar() {
     add(QStringLiteral("Up"), QStringLiteral("Move the selected row up"), [this] { moveSelected(-1); });
     add(QStringLiteral("Down"), QStringLiteral("Move the selected row down"), [this] { moveSelected(1); });
     row->addStretch(1);
-    add(QStringLiteral("Open..."), QStringLiteral("Open a strings file"), [this] { chooseStringsFileToOpen(); });
+    add(QStringLiteral("Open..."), QStringLiteral("Open a strings file"),
+        [this] { chooseStringsFileToOpen(); });
     add(QStringLiteral("Save..."), QStringLiteral("Save the strings, values, notes and details"),
         [this] { chooseStringsFileToSave(); });
-    add(QStringLiteral("Table as CSV..."), QStringLiteral("Save the table as CSV"), [this] { chooseCsvFile(); });
+    add(QStringLiteral("Table as CSV..."), QStringLiteral("Save the table as CSV"),
+        [this] { chooseCsvFile(); });
     return bar;
 }
 
@@ -218,11 +223,13 @@ QWidget* StringsWindow::buildLadderBar() {
         startLadder(*first, *step);
     });
     row->addWidget(ladderStartButton);
-    nextButton = Button(QStringLiteral("Next string (F8)"),
-                        QStringLiteral("End the string being shot; the next shots go to the next value"), bar);
+    nextButton =
+        Button(QStringLiteral("Next string (F8)"),
+               QStringLiteral("End the string being shot; the next shots go to the next value"), bar);
     connect(nextButton, &QPushButton::clicked, this, [this] { nextString(); });
     row->addWidget(nextButton);
-    stopButton = Button(QStringLiteral("Stop"), QStringLiteral("End the ladder; an empty string is dropped"), bar);
+    stopButton =
+        Button(QStringLiteral("Stop"), QStringLiteral("End the ladder; an empty string is dropped"), bar);
     connect(stopButton, &QPushButton::clicked, this, [this] { stopLadder(); });
     row->addWidget(stopButton);
     ladderText = new QLabel(bar);
@@ -245,7 +252,9 @@ QWidget* StringsWindow::buildGraphBar() {
     variableUnit->setToolTip(QStringLiteral("gr or g: names such as \"44.6gr\" fill the value"));
     variableUnit->setMaximumWidth(50);
     row->addWidget(variableUnit);
-    const auto variableEdited = [this] { table.setVariable({variableName->text(), variableUnit->text().trimmed()}); };
+    const auto variableEdited = [this] {
+        table.setVariable({variableName->text(), variableUnit->text().trimmed()});
+    };
     connect(variableName, &QLineEdit::editingFinished, this, variableEdited);
     connect(variableUnit, &QLineEdit::editingFinished, this, variableEdited);
     row->addSpacing(12);
@@ -277,10 +286,12 @@ QWidget* StringsWindow::buildGraphBar() {
     row->addWidget(widthBox);
     row->addWidget(new QLabel(QStringLiteral("x"), bar));
     row->addWidget(heightBox);
-    QPushButton* save = Button(QStringLiteral("Save graph..."), QStringLiteral("PNG, SVG or PDF at this size"), bar);
+    QPushButton* save =
+        Button(QStringLiteral("Save graph..."), QStringLiteral("PNG, SVG or PDF at this size"), bar);
     connect(save, &QPushButton::clicked, this, [this] { chooseGraphFile(); });
     row->addWidget(save);
-    QPushButton* copy = Button(QStringLiteral("Copy graph"), QStringLiteral("The graph as a picture on the clipboard"), bar);
+    QPushButton* copy =
+        Button(QStringLiteral("Copy graph"), QStringLiteral("The graph as a picture on the clipboard"), bar);
     connect(copy, &QPushButton::clicked, this, [this] { copyGraph(); });
     row->addWidget(copy);
     return bar;
@@ -406,7 +417,8 @@ void StringsWindow::finishScan() {
                          .arg(scanDuplicates.size())
                          .arg(scanDuplicates.join(QStringLiteral(", "))));
     if (!problemLines.isEmpty())
-        parts.append(QStringLiteral("%1 not read").arg(Counted(int(problemLines.size()), QStringLiteral("file"))));
+        parts.append(
+            QStringLiteral("%1 not read").arg(Counted(int(problemLines.size()), QStringLiteral("file"))));
     if (!scanSkipped.isEmpty())
         parts.append(scanSkipped);
     lastStatus = parts.join(QStringLiteral("; "));
@@ -433,12 +445,14 @@ void StringsWindow::addSeriesSnapshot() {
     }
     ShotStringRow row;
     row.name = snapshot.caption;
-    row.when = snapshot.shots.first().arrival;
+    row.when = snapshot.shots.first().time;
     for (const LadderShot& shot : snapshot.shots)
-        row.metresPerSecond.append(shot.metresPerSecond);
+        row.metresPerSecond.append(shot.mps);
     row.source.kind = StringSource::Kind::Series;
     const StringsModel::Added added = table.addRows({row});
-    lastStatus = added.added > 0 ? QStringLiteral("%1 added (%2)").arg(snapshot.caption, Counted(int(row.metresPerSecond.size()), QStringLiteral("shot")))
+    lastStatus = added.added > 0 ? QStringLiteral("%1 added (%2)")
+                                       .arg(snapshot.caption,
+                                            Counted(int(row.metresPerSecond.size()), QStringLiteral("shot")))
                                  : QStringLiteral("%1 is already in the table").arg(snapshot.caption);
     showStatus();
 }
@@ -477,8 +491,8 @@ void StringsWindow::addLiveShot(const LadderShot& shot) {
     shooting.addShot(shot);
     QList<double> values;
     for (const LadderShot& s : shooting.currentShots())
-        values.append(s.metresPerSecond);
-    table.setLiveShots(values, shooting.currentValue(), shooting.currentShots().first().arrival);
+        values.append(s.mps);
+    table.setLiveShots(values, shooting.currentValue(), shooting.currentShots().first().time);
     updateLadderText();
 }
 
@@ -556,7 +570,8 @@ QList<int> StringsWindow::selectedRows() const {
 void StringsWindow::selectRows(const QList<int>& rows) {
     view->clearSelection();
     for (int row : rows)
-        view->selectionModel()->select(table.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(table.index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 QString StringsWindow::comparisonText() const {
@@ -613,8 +628,8 @@ QString StringsWindow::openStringsFile(const QString& path) {
     setGraphChoices(read.document.choices);
     table.addRows(read.document.rows);
     problemLines = read.notices;
-    lastStatus = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
-                                              Counted(int(read.document.rows.size()), QStringLiteral("string")));
+    lastStatus = QStringLiteral("%1: %2").arg(
+        QFileInfo(path).fileName(), Counted(int(read.document.rows.size()), QStringLiteral("string")));
     showStatus();
     return {};
 }
@@ -639,8 +654,10 @@ void StringsWindow::copyGraph() const {
     const QSize size = graph->size();
     const PlotStyle style = PlotStyle::FromPalette(palette());
     const StringsGraphData data = graphData();
-    QApplication::clipboard()->setImage(RenderPlotImage(
-        size, style.background, [&](QPainter& painter, const QRect& area) { PaintStringsGraph(painter, area, data, style); }));
+    QApplication::clipboard()->setImage(
+        RenderPlotImage(size, style.background, [&](QPainter& painter, const QRect& area) {
+            PaintStringsGraph(painter, area, data, style);
+        }));
 }
 
 void StringsWindow::reportResult(const QString& what, const QString& error) {
@@ -649,20 +666,23 @@ void StringsWindow::reportResult(const QString& what, const QString& error) {
 }
 
 void StringsWindow::chooseFilesToAdd() {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add shot files"), QString(), kShotFileFilter);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Add shot files"), QString(), kShotFileFilter);
     if (!files.isEmpty())
         addPaths(files);
 }
 
 void StringsWindow::chooseFolderToAdd() {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Add a folder of shot files"));
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Add a folder of shot files"));
     if (!folder.isEmpty())
         addPaths({folder});
 }
 
 void StringsWindow::chooseStringsFileToOpen() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open strings"), QString(),
-                                                      QStringLiteral("Strings (*.%1)").arg(kStringsFileSuffix));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Open strings"), QString(),
+                                     QStringLiteral("Strings (*.%1)").arg(kStringsFileSuffix));
     if (path.isEmpty())
         return;
     const QString error = openStringsFile(path);
@@ -681,16 +701,17 @@ void StringsWindow::chooseStringsFileToSave() {
 }
 
 void StringsWindow::chooseGraphFile() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save graph"), QString(),
-                                                      QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save graph"), QString(),
+                                     QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
     if (!path.isEmpty())
         reportResult(QStringLiteral("Saved ") + QFileInfo(path).fileName(),
                      exportGraph(path, QSize(widthBox->value(), heightBox->value())));
 }
 
 void StringsWindow::chooseCsvFile() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save the table"), QString(), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the table"), QString(),
+                                                      QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         reportResult(QStringLiteral("Saved ") + QFileInfo(path).fileName(), saveTableCsv(path));
 }

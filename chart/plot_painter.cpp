@@ -144,12 +144,13 @@ void DrawPlotAxisTitles(QPainter& painter, const PlotFrame& plot, const PlotStyl
     painter.drawText(QRect(plot.frame.left(), below - metrics.ascent(), plot.frame.width(), metrics.height()),
                      Qt::AlignHCenter | Qt::AlignTop, x);
     painter.save();
-    painter.translate(plot.frame.left() - kTickLength - 8 - metrics.horizontalAdvance(QStringLiteral("0000.0")) -
-                          metrics.height() / 2,
+    painter.translate(plot.frame.left() - kTickLength - 8 -
+                          metrics.horizontalAdvance(QStringLiteral("0000.0")) - metrics.height() / 2,
                       plot.frame.center().y());
     painter.rotate(-90);
-    painter.drawText(QRect(-plot.frame.height() / 2, -metrics.height(), plot.frame.height(), metrics.height()),
-                     Qt::AlignCenter, y);
+    painter.drawText(
+        QRect(-plot.frame.height() / 2, -metrics.height(), plot.frame.height(), metrics.height()),
+        Qt::AlignCenter, y);
     painter.restore();
 }
 
@@ -192,8 +193,9 @@ QString ExportPlot(const QString& path, const QSize& size, const QString& title,
         return QStringLiteral("the name must end in .png, .svg or .pdf");
     switch (*kind) {
     case PlotFileKind::Png:
-        return RenderPlotImage(size, background, paint).save(path, "PNG") ? QString()
-                                                                           : QStringLiteral("cannot be written");
+        return RenderPlotImage(size, background, paint).save(path, "PNG")
+                   ? QString()
+                   : QStringLiteral("cannot be written");
     case PlotFileKind::Svg:
         return WriteSvg(path, size, title, background, paint);
     case PlotFileKind::Pdf:

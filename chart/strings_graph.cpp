@@ -52,11 +52,14 @@ QString AxisTitle(const QString& name, const QString& unit) {
 }
 
 // The title block: the details, then what the graph shows; the height it took.
-int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData& data, const PlotStyle& style) {
+int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData& data,
+                   const PlotStyle& style) {
     const QFontMetrics metrics = painter.fontMetrics();
-    QString shows = QStringLiteral("Velocity over %1: %2").arg(data.variableName.toLower(), ModeText(data.choices.mode));
+    QString shows =
+        QStringLiteral("Velocity over %1: %2").arg(data.variableName.toLower(), ModeText(data.choices.mode));
     if (data.choices.fitLine && data.analysis.fit)
-        shows += QStringLiteral("; least-squares line ") + SlopeText(data.analysis.fit->slope, data.unit, data.variableUnit);
+        shows += QStringLiteral("; least-squares line ") +
+                 SlopeText(data.analysis.fit->slope, data.unit, data.variableUnit);
     const QString details = StringsTitleLine(data.details);
     const QRect box = area.adjusted(12, 6, -12, 0);
     painter.setPen(style.text);
@@ -66,7 +69,8 @@ int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData&
         bold.setBold(true);
         painter.save();
         painter.setFont(bold);
-        const QRect used = painter.boundingRect(QRect(box.left(), y, box.width(), 1000), Qt::TextWordWrap, details);
+        const QRect used =
+            painter.boundingRect(QRect(box.left(), y, box.width(), 1000), Qt::TextWordWrap, details);
         painter.drawText(used, Qt::TextWordWrap, details);
         painter.restore();
         y = used.bottom() + kTitleGap;
@@ -80,7 +84,8 @@ int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData&
 int SentenceHeight(QPainter& painter, const QRect& area, const QString& sentence) {
     if (sentence.isEmpty())
         return 0;
-    return painter.boundingRect(area.adjusted(12, 0, -12, 0), Qt::TextWordWrap, sentence).height() + kTitleGap;
+    return painter.boundingRect(area.adjusted(12, 0, -12, 0), Qt::TextWordWrap, sentence).height() +
+           kTitleGap;
 }
 
 PlotRange XRange(const QList<LadderPoint>& points) {
@@ -102,7 +107,8 @@ PlotRange YRange(const QList<LadderPoint>& points, StringsGraphMode mode) {
     return {r.lo - height * kLabelRoom, r.hi + height * kLabelRoom};
 }
 
-void DrawFlatSpots(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& a, const PlotStyle& style) {
+void DrawFlatSpots(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& a,
+                   const PlotStyle& style) {
     QColor fill(60, 170, 90, 50);
     for (int i : a.flat) {
         const double x0 = plot.x.toPixelF(a.points[i - 1].x);
@@ -121,7 +127,8 @@ void DrawFit(QPainter& painter, const PlotFrame& plot, const LineFit& fit, const
     painter.setPen(QPen(style.curve, 1.5, Qt::DashLine));
     const double x0 = plot.x.minimum;
     const double x1 = plot.x.maximum;
-    painter.drawLine(plot.at(x0, fit.intercept + fit.slope * x0), plot.at(x1, fit.intercept + fit.slope * x1));
+    painter.drawLine(plot.at(x0, fit.intercept + fit.slope * x0),
+                     plot.at(x1, fit.intercept + fit.slope * x1));
     painter.restore();
 }
 
@@ -168,16 +175,19 @@ void DrawLabels(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& 
         const PlotRange r = JoinedRange(Extent(p, mode), RangeOf(p.velocities));
         const QPointF top = plot.at(p.x, r.hi);
         const QString es = QStringLiteral("ES ") + Fixed(p.summary.extremeSpread, 1);
-        const QString sd = p.summary.sd ? QStringLiteral("SD ") + Fixed(*p.summary.sd, 1) : QStringLiteral("SD -");
+        const QString sd =
+            p.summary.sd ? QStringLiteral("SD ") + Fixed(*p.summary.sd, 1) : QStringLiteral("SD -");
         const int width = std::max(metrics.horizontalAdvance(es), metrics.horizontalAdvance(sd));
-        painter.drawText(QPointF(top.x() - width / 2.0, top.y() - 6 - metrics.descent() - metrics.height()), es);
+        painter.drawText(QPointF(top.x() - width / 2.0, top.y() - 6 - metrics.descent() - metrics.height()),
+                         es);
         painter.drawText(QPointF(top.x() - width / 2.0, top.y() - 6 - metrics.descent()), sd);
         if (i == 0)
             continue;
         const QPointF bottom = plot.at(p.x, r.lo);
         const QString step = SignedFixed(a.steps[i].change);
-        painter.drawText(QPointF(bottom.x() - metrics.horizontalAdvance(step) / 2.0, bottom.y() + 6 + metrics.ascent()),
-                         step);
+        painter.drawText(
+            QPointF(bottom.x() - metrics.horizontalAdvance(step) / 2.0, bottom.y() + 6 + metrics.ascent()),
+            step);
     }
     painter.restore();
 }
@@ -200,7 +210,8 @@ void PaintStringsGraph(QPainter& painter, const QRect& area, const StringsGraphD
     margins.top = titleHeight;
     margins.right = 20;
     margins.bottom = 3 * metrics.height() + sentenceHeight;
-    const PlotFrame plot = MakePlotFrame(area, XRange(a.points), YRange(a.points, data.choices.mode), margins);
+    const PlotFrame plot =
+        MakePlotFrame(area, XRange(a.points), YRange(a.points, data.choices.mode), margins);
     if (plot.frame.width() < 40 || plot.frame.height() < 40)
         return;
 
@@ -216,15 +227,17 @@ void PaintStringsGraph(QPainter& painter, const QRect& area, const StringsGraphD
     DrawLabels(painter, plot, a, data.choices.mode, style);
     if (!sentence.isEmpty()) {
         painter.setPen(style.text);
-        painter.drawText(QRect(area.left() + 12, area.bottom() - sentenceHeight, area.width() - 24, sentenceHeight),
-                         Qt::TextWordWrap, sentence);
+        painter.drawText(
+            QRect(area.left() + 12, area.bottom() - sentenceHeight, area.width() - 24, sentenceHeight),
+            Qt::TextWordWrap, sentence);
     }
 }
 
 QString ExportStringsGraph(const StringsGraphData& data, const QString& path, const QSize& size) {
     const PlotStyle paper = PlotStyle::Paper();
     const QString title = StringsTitleLine(data.details).isEmpty() ? QStringLiteral("VELORA strings")
-                                                                    : StringsTitleLine(data.details);
-    return ExportPlot(path, size, title, paper.background,
-                      [&](QPainter& painter, const QRect& area) { PaintStringsGraph(painter, area, data, paper); });
+                                                                   : StringsTitleLine(data.details);
+    return ExportPlot(path, size, title, paper.background, [&](QPainter& painter, const QRect& area) {
+        PaintStringsGraph(painter, area, data, paper);
+    });
 }

@@ -23,22 +23,22 @@ QString Percent(double confidence) {
 
 QString MeansInWords(const QString& nameA, const QString& nameB, const MeanDifference& d, const QString& unit,
                      double confidence) {
-    const QString interval = QStringLiteral("%1 CI %2 to %3").arg(Percent(confidence), Fixed(d.ci.lo, 1),
-                                                                   Fixed(d.ci.hi, 1));
+    const QString interval =
+        QStringLiteral("%1 CI %2 to %3").arg(Percent(confidence), Fixed(d.ci.lo, 1), Fixed(d.ci.hi, 1));
     const bool faster = d.difference >= 0;
-    const QString sentence = QStringLiteral("%1 is %2 %3 %4 than %5, %6")
-                                 .arg(nameB, Fixed(std::fabs(d.difference), 1), unit,
-                                      faster ? QStringLiteral("faster") : QStringLiteral("slower"), nameA,
-                                      interval);
+    const QString sentence =
+        QStringLiteral("%1 is %2 %3 %4 than %5, %6")
+            .arg(nameB, Fixed(std::fabs(d.difference), 1), unit,
+                 faster ? QStringLiteral("faster") : QStringLiteral("slower"), nameA, interval);
     if (d.ci.lo <= 0 && d.ci.hi >= 0)
         return sentence + QStringLiteral(": their means could be equal");
     return sentence;
 }
 
 QString SdsInWords(const QString& nameA, const QString& nameB, const SdRatio& r, double confidence) {
-    const QString figures = QStringLiteral("%1's SD is %2 times %3's, %4 CI %5 to %6")
-                                .arg(nameB, Fixed(r.ratio, 2), nameA, Percent(confidence), Fixed(r.ci.lo, 2),
-                                     Fixed(r.ci.hi, 2));
+    const QString figures =
+        QStringLiteral("%1's SD is %2 times %3's, %4 CI %5 to %6")
+            .arg(nameB, Fixed(r.ratio, 2), nameA, Percent(confidence), Fixed(r.ci.lo, 2), Fixed(r.ci.hi, 2));
     if (r.ci.lo <= 1 && r.ci.hi >= 1)
         return QStringLiteral("their SDs could be equal (%1)").arg(figures);
     const QString larger = r.ratio > 1 ? nameB : nameA;

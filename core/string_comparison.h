@@ -39,7 +39,8 @@ std::optional<SdRatio> SdRatioInterval(const StringSample& a, const StringSample
 // The two in words a shooter reads at the range: "B is 12.3 ft/s faster than A, 95 % CI 5.1 to 19.5; their
 // SDs could be equal (B's is 1.20 times A's, 95 % CI 0.52 to 2.77)."
 QString ComparisonSentence(const QString& nameA, const StringSample& a, const QString& nameB,
-                           const StringSample& b, const QString& unit, double confidence = kDefaultConfidence);
+                           const StringSample& b, const QString& unit,
+                           double confidence = kDefaultConfidence);
 
 // y = intercept + slope * x over every pair; empty below two distinct x.
 struct LineFit {

@@ -6,10 +6,10 @@
 #include <QList>
 #include <optional>
 
-// One shot as it arrives from the meter.
+// One shot as it arrives from the meter: its velocity in m/s and when its line arrived.
 struct LadderShot {
-    double metresPerSecond = 0;
-    QDateTime arrival;
+    double mps = 0;
+    QDateTime time;
 };
 
 // A finished string of the ladder.

@@ -54,8 +54,10 @@ QList<int> FlattestSteps(const QList<LadderStep>& steps) {
     std::stable_sort(sloped.begin(), sloped.end(), [&steps](int a, int b) {
         return std::fabs(steps[a].perUnit()) < std::fabs(steps[b].perUnit());
     });
-    const qsizetype keep = sloped.size() >= kStepsForTwoCandidates ? 2 : std::min<qsizetype>(1, sloped.size());
-    return sloped.mid(0, keep);
+    // One step alone is not flatter than anything.
+    if (sloped.size() < 2)
+        return {};
+    return sloped.mid(0, sloped.size() >= kStepsForTwoCandidates ? 2 : 1);
 }
 
 QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& variableUnit) {
@@ -87,7 +89,7 @@ QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& v
 
 QString FlatSentence(const LadderAnalysis& analysis, const QString& unit, const QString& variableUnit) {
     if (analysis.flat.isEmpty())
-        return QStringLiteral("A flat spot needs at least two strings at different values.");
+        return QStringLiteral("A flat spot needs at least three strings at different values.");
     const int i = analysis.flat.first();
     const LadderStep& step = analysis.steps[i];
     const QString head =
@@ -113,7 +115,8 @@ std::optional<LineFit> FitEveryShot(const QList<LadderPoint>& points) {
 } // namespace
 
 LadderPoint MakeLadderPoint(const QString& name, double x, const QList<double>& velocities) {
-    return {name, x, velocities, Summarize(std::span<const double>(velocities.constData(), velocities.size()))};
+    return {name, x, velocities,
+            Summarize(std::span<const double>(velocities.constData(), velocities.size()))};
 }
 
 LadderAnalysis AnalyseLadder(QList<LadderPoint> points, const QString& unit, const QString& variableUnit) {

@@ -28,11 +28,11 @@ struct LadderStep {
 };
 
 struct LadderAnalysis {
-    QList<LadderPoint> points;   // ascending value; equal values keep their order
-    QList<LadderStep> steps;     // steps[i] leads from points[i - 1] to points[i]; steps[0] is empty
-    std::optional<LineFit> fit;  // velocity over value, every shot one pair
-    QList<int> flat;             // indexes into steps of the candidate flat spots, flattest first
-    QString flatSentence;        // how sure the candidate is, given the strings' intervals
+    QList<LadderPoint> points;  // ascending value; equal values keep their order
+    QList<LadderStep> steps;    // steps[i] leads from points[i - 1] to points[i]; steps[0] is empty
+    std::optional<LineFit> fit; // velocity over value, every shot one pair
+    QList<int> flat;            // indexes into steps of the candidate flat spots, flattest first
+    QString flatSentence;       // how sure the candidate is, given the strings' intervals
 };
 
 // `unit` is the velocity unit's caption, `variableUnit` the variable's ("gr", "in", or empty).

@@ -47,8 +47,7 @@ QString SourceText(const StringSource& source) {
     return source.index > 0 ? name + QStringLiteral(" #") + QString::number(source.index + 1) : name;
 }
 
-StringsModel::StringsModel(QObject* parent) : QAbstractTableModel(parent) {
-}
+StringsModel::StringsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 StatSummary StringsModel::summarize(const ShotStringRow& row) const {
     QList<double> values;
@@ -173,7 +172,8 @@ int StringsModel::liveRow() const {
     return -1;
 }
 
-void StringsModel::setLiveShots(const QList<double>& metresPerSecond, double value, const QDateTime& started) {
+void StringsModel::setLiveShots(const QList<double>& metresPerSecond, double value,
+                                const QDateTime& started) {
     int at = liveRow();
     if (at < 0) {
         ShotStringRow row;
@@ -443,12 +443,18 @@ QString CsvBound(const std::optional<Interval>& interval, double Interval::*boun
 QString StringsTableCsv(const StringsModel& model) {
     const StringsVariable& variable = model.variable();
     const QString unit = model.unitCaption();
-    QStringList header{QStringLiteral("name"), QStringLiteral("date"), QStringLiteral("shots"),
-                       QStringLiteral("mean [%1]").arg(unit), QStringLiteral("sd [%1]").arg(unit),
-                       QStringLiteral("es [%1]").arg(unit), QStringLiteral("mean_lo [%1]").arg(unit),
+    QStringList header{QStringLiteral("name"),
+                       QStringLiteral("date"),
+                       QStringLiteral("shots"),
+                       QStringLiteral("mean [%1]").arg(unit),
+                       QStringLiteral("sd [%1]").arg(unit),
+                       QStringLiteral("es [%1]").arg(unit),
+                       QStringLiteral("mean_lo [%1]").arg(unit),
                        QStringLiteral("mean_hi [%1]").arg(unit),
-                       variable.unit.isEmpty() ? variable.name : variable.name + QStringLiteral(" [") + variable.unit + u']',
-                       QStringLiteral("notes"), QStringLiteral("source")};
+                       variable.unit.isEmpty() ? variable.name
+                                               : variable.name + QStringLiteral(" [") + variable.unit + u']',
+                       QStringLiteral("notes"),
+                       QStringLiteral("source")};
     for (QString& field : header)
         field = CsvField(field);
     QString text = header.join(u',') + u'\n';

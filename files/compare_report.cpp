@@ -166,7 +166,8 @@ StringsGraphData CompareGraphData(const StringsDocument& document, SpeedUnit uni
 }
 
 QStringList CompareReportLines(const StringsGraphData& data) {
-    QStringList lines{QStringLiteral("string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi")};
+    QStringList lines{
+        QStringLiteral("string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi")};
     const LadderAnalysis& analysis = data.analysis;
     for (qsizetype i = 0; i < analysis.points.size(); ++i)
         lines.append(PointLine(analysis.points[i], analysis.steps[i], i == 0));

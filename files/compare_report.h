@@ -30,7 +30,8 @@ bool GatherCompareStrings(const QStringList& arguments, SpeedUnit txtUnit, Strin
 // row numbers (the variable is then "String" without a unit).
 StringsGraphData CompareGraphData(const StringsDocument& document, SpeedUnit unit);
 
-// "string	value	shots	mean	sd	es	mean_lo	mean_hi	step	step_lo	step_hi", a row per string in
+// "string	value	shots	mean	sd	es	mean_lo	mean_hi	step	step_lo step_hi", a row per
+// string in
 // ascending value, then "slope	S	UNIT per unit of the variable"; numbers with "." and two decimals, "-"
 // where there is none.
 QStringList CompareReportLines(const StringsGraphData& data);

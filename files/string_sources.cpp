@@ -72,7 +72,8 @@ QList<ShotStringRow> VeloraRows(const ShotStringsRead& read, const QString& path
     return rows;
 }
 
-// A dot file or anything inside a dot folder: macOS writes "._SR0001 Report.csv" beside every file it touches.
+// A dot file or anything inside a dot folder: macOS writes "._SR0001 Report.csv" beside every file it
+// touches.
 bool Hidden(const QString& relativePath) {
     const QStringList parts = relativePath.split(u'/');
     return std::any_of(parts.begin(), parts.end(), [](const QString& part) { return part.startsWith(u'.'); });
@@ -135,7 +136,8 @@ FolderListing ListShotFiles(const QString& folder, const std::function<bool()>& 
         }
         if (IsTrackFile(info.filePath()))
             ++listing.trackFiles;
-        else if (Hidden(base.relativeFilePath(info.filePath())) || !kShotFileSuffixes.contains(info.suffix().toLower()))
+        else if (Hidden(base.relativeFilePath(info.filePath())) ||
+                 !kShotFileSuffixes.contains(info.suffix().toLower()))
             ++listing.unknownFiles;
         else
             listing.files.append(info.filePath());

@@ -104,7 +104,8 @@ StringSource SourceFrom(const QJsonObject& object, const QDir& base, const QStri
     StringSource source;
     const std::optional<StringSource::Kind> kind = KindFrom(object.value("kind").toString());
     if (!kind) {
-        refusal.fail(where + QStringLiteral(": unknown source kind \"%1\"").arg(object.value("kind").toString()));
+        refusal.fail(where +
+                     QStringLiteral(": unknown source kind \"%1\"").arg(object.value("kind").toString()));
         return source;
     }
     source.kind = *kind;

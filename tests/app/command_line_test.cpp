@@ -132,7 +132,8 @@ TEST(CommandLineRun, CompareWithoutAPainterRefusesTheGraph) {
     QString errText;
     QTextStream out(&outText);
     QTextStream err(&errText);
-    EXPECT_EQ(RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err), 1);
+    EXPECT_EQ(RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err),
+              1);
     EXPECT_TRUE(errText.contains("cannot draw graphs")) << errText.toStdString();
     int drawn = 0;
     const StringsGraphWriter writer = [&drawn](const StringsGraphData&, const QString&, const QSize&) {
@@ -140,7 +141,9 @@ TEST(CommandLineRun, CompareWithoutAPainterRefusesTheGraph) {
         return QString();
     };
     errText.clear();
-    EXPECT_EQ(RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err, writer), 1);
+    EXPECT_EQ(
+        RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err, writer),
+        1);
     EXPECT_EQ(drawn, 1);
     EXPECT_TRUE(outText.isEmpty());
     EXPECT_TRUE(errText.startsWith("velora: /nonexistent/a.csv: ")) << errText.toStdString();

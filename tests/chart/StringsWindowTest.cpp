@@ -24,7 +24,9 @@ protected:
             QTest::qWait(5);
         ASSERT_FALSE(window.scanning());
     }
-    void Shoot(double feetPerSecond) { window.addLiveShot({feetPerSecond * kFps, QDateTime::currentDateTime()}); }
+    void Shoot(double feetPerSecond) {
+        window.addLiveShot({feetPerSecond * kFps, QDateTime::currentDateTime()});
+    }
     QImage Graph(const StringsGraphChoices& choices) {
         window.setGraphChoices(choices);
         StringsGraphData data = window.graphData();
@@ -48,17 +50,20 @@ TEST_F(StringsWindowTest, AFolderOfMixedDeviceFilesAddsItsStringsAndSaysWhatItSk
     EXPECT_EQ(window.model().rowCount(), 4);
     ASSERT_EQ(window.problems().size(), 1);
     EXPECT_TRUE(window.problems()[0].startsWith("broken.xlsx: ")) << window.problems()[0].toStdString();
-    EXPECT_EQ(window.statusText(), "4 strings added; 1 file not read; card: 3 track files and 2 unknown files skipped");
+    EXPECT_EQ(window.statusText(),
+              "4 strings added; 1 file not read; card: 3 track files and 2 unknown files skipped");
 
     window.addPaths({dir.filePath("card/MAGNETO/LOG.CSV")});
     WaitForScan();
     EXPECT_EQ(window.model().rowCount(), 4);
-    EXPECT_TRUE(window.statusText().startsWith("0 strings added; 2 already in the table")) << window.statusText().toStdString();
+    EXPECT_TRUE(window.statusText().startsWith("0 strings added; 2 already in the table"))
+        << window.statusText().toStdString();
 }
 
 TEST_F(StringsWindowTest, CancellingALongScanKeepsWhatWasRead) {
     for (int i = 0; i < 400; ++i)
-        WriteUnder(dir.path(), QString("many/%1.txt").arg(i, 4, 10, QChar('0')), QByteArray::number(2800 + i) + "\n");
+        WriteUnder(dir.path(), QString("many/%1.txt").arg(i, 4, 10, QChar('0')),
+                   QByteArray::number(2800 + i) + "\n");
     window.addPaths({dir.filePath("many")});
     QTest::qWait(1);
     QCoreApplication::processEvents();
@@ -89,7 +94,8 @@ TEST_F(StringsWindowTest, ALadderGrowsStringByString) {
     const StringsGraphData data = window.graphData();
     ASSERT_EQ(data.analysis.flat.size(), 2);
     EXPECT_EQ(data.analysis.flat[0], 2); // 44.3 to 44.6: +5 ft/s
-    EXPECT_TRUE(data.analysis.flatSentence.startsWith("Flattest step: 44.3 to 44.6 gr")) << data.analysis.flatSentence.toStdString();
+    EXPECT_TRUE(data.analysis.flatSentence.startsWith("Flattest step: 44.3 to 44.6 gr"))
+        << data.analysis.flatSentence.toStdString();
 }
 
 TEST_F(StringsWindowTest, TwoSelectedRowsAreComparedInWords) {
@@ -98,7 +104,8 @@ TEST_F(StringsWindowTest, TwoSelectedRowsAreComparedInWords) {
     a.metresPerSecond = {2801 * kFps, 2795 * kFps, 2810 * kFps, 2806 * kFps, 2799 * kFps};
     ShotStringRow b = a;
     b.name = "B";
-    b.metresPerSecond = {2822 * kFps, 2815 * kFps, 2831 * kFps, 2809 * kFps, 2826 * kFps, 2819 * kFps, 2824 * kFps};
+    b.metresPerSecond = {2822 * kFps, 2815 * kFps, 2831 * kFps, 2809 * kFps,
+                         2826 * kFps, 2819 * kFps, 2824 * kFps};
     window.model().addRows({a, b});
     EXPECT_EQ(window.comparisonText(), "");
     window.selectRows({0, 1});
@@ -139,7 +146,8 @@ TEST_F(StringsWindowTest, TheStringsFileRestoresTheWindow) {
     EXPECT_EQ(reopened.graphData().details.value("rifle"), "Test rifle");
     EXPECT_EQ(reopened.graphData().choices.mode, StringsGraphMode::Shots);
     ASSERT_EQ(reopened.problems().size(), 2); // both strings of the deleted log are named
-    EXPECT_TRUE(reopened.problems()[0].contains("LOG.CSV: not found")) << reopened.problems()[0].toStdString();
+    EXPECT_TRUE(reopened.problems()[0].contains("LOG.CSV: not found"))
+        << reopened.problems()[0].toStdString();
     EXPECT_EQ(reopened.model().row(2).metresPerSecond, window.model().row(2).metresPerSecond);
     EXPECT_FALSE(reopened.openStringsFile(dir.filePath("card/LBR/SR0001/SR0001 Report.csv")).isEmpty());
     EXPECT_EQ(reopened.model().rowCount(), 4); // a refused file leaves the table alone

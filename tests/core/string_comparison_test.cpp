@@ -90,7 +90,8 @@ TEST(ComparisonSentence, SaysWhatAShooterAsks) {
     EXPECT_EQ(sure, "B is 18.7 ft/s faster than A, 95 % CI 10.1 to 27.2; their SDs could be equal (B's SD is "
                     "1.24 times A's, 95 % CI 0.41 to 3.09).");
     const QString unsure = ComparisonSentence("1", Sample(kSleep2), "2", Sample(kSleep1), "h");
-    EXPECT_TRUE(unsure.startsWith("2 is 1.6 h slower than 1, 95 % CI -3.4 to 0.2: their means could be equal"))
+    EXPECT_TRUE(
+        unsure.startsWith("2 is 1.6 h slower than 1, 95 % CI -3.4 to 0.2: their means could be equal"))
         << unsure.toStdString();
     const QString different = ComparisonSentence("A", {10, 800, 1}, "B", {10, 800, 8}, "m/s");
     EXPECT_TRUE(different.contains("B's SD is the larger")) << different.toStdString();
@@ -101,9 +102,9 @@ TEST(ComparisonSentence, SaysWhatAShooterAsks) {
 TEST(LeastSquaresLine, FitsAndRefusesASingleX) {
     const std::optional<LineFit> fit = LeastSquaresLine({1, 2, 3, 3}, {10, 12, 13, 15});
     ASSERT_TRUE(fit.has_value());
-    // Sxx = 2.75, Sxy = 6.25 around means 2.25 and 12.5 (by hand).
-    EXPECT_NEAR(fit->slope, 6.25 / 2.75, 1e-12);
-    EXPECT_NEAR(fit->intercept, 12.5 - 6.25 / 2.75 * 2.25, 1e-12);
+    // Sxx = 2.75, Sxy = 5.5 around means 2.25 and 12.5 (by hand): slope 2, intercept 12.5 - 2 * 2.25.
+    EXPECT_NEAR(fit->slope, 2, 1e-12);
+    EXPECT_NEAR(fit->intercept, 8, 1e-12);
     EXPECT_FALSE(LeastSquaresLine({2, 2, 2}, {1, 2, 3}).has_value());
     EXPECT_FALSE(LeastSquaresLine({2}, {1}).has_value());
 }

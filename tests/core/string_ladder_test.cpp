@@ -11,7 +11,7 @@ LadderShot Shot(double mps) {
 QList<double> Values(const QList<LadderShot>& shots) {
     QList<double> values;
     for (const LadderShot& shot : shots)
-        values.append(shot.metresPerSecond);
+        values.append(shot.mps);
     return values;
 }
 

@@ -37,9 +37,11 @@ TEST(AnalyseLadder, MarksTheFlattestStepsAndSaysHowSure) {
                                          {44.2, {2818, 2819, 2817}}});
     ASSERT_EQ(clear.flat.size(), 2);
     EXPECT_EQ(clear.flat[0], 2);
-    EXPECT_TRUE(clear.flatSentence.startsWith("Flattest step: 43.3 to 43.6 gr, +5.0 ft/s (+16.7 ft/s per grain)."))
+    EXPECT_TRUE(
+        clear.flatSentence.startsWith("Flattest step: 43.3 to 43.6 gr, +5.0 ft/s (+16.7 ft/s per grain)."))
         << clear.flatSentence.toStdString();
-    EXPECT_TRUE(clear.flatSentence.contains("apart from every other step's")) << clear.flatSentence.toStdString();
+    EXPECT_TRUE(clear.flatSentence.contains("apart from every other step's"))
+        << clear.flatSentence.toStdString();
 
     // The same means with a wide spread: the intervals overlap and the sentence says so.
     const LadderAnalysis unsure = Ladder({{43.0, {2680, 2720, 2700}},
@@ -48,11 +50,13 @@ TEST(AnalyseLadder, MarksTheFlattestStepsAndSaysHowSure) {
                                           {43.9, {2763, 2803, 2783}}});
     ASSERT_EQ(unsure.flat.size(), 1);
     EXPECT_EQ(unsure.flat[0], 2);
-    EXPECT_TRUE(unsure.flatSentence.contains("overlapping 2 of the 2 other steps")) << unsure.flatSentence.toStdString();
+    EXPECT_TRUE(unsure.flatSentence.contains("overlapping 2 of the 2 other steps"))
+        << unsure.flatSentence.toStdString();
 
-    EXPECT_TRUE(Ladder({{43.0, {2700, 2702}}}).flat.isEmpty());
-    EXPECT_EQ(Ladder({{43.0, {2700, 2702}}}).flatSentence,
-              "A flat spot needs at least two strings at different values.");
+    // One step is not flatter than anything.
+    const LadderAnalysis two = Ladder({{43.0, {2700, 2702}}, {43.3, {2740, 2742}}});
+    EXPECT_TRUE(two.flat.isEmpty());
+    EXPECT_EQ(two.flatSentence, "A flat spot needs at least three strings at different values.");
 }
 
 TEST(SlopeText, NamesTheVariableUnit) {

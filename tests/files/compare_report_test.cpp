@@ -61,7 +61,8 @@ TEST_F(CompareReportTest, GivenValuesWinAndRowNumbersComeLast) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].startsWith("second 44.0gr\t44.00\t1\t2790.00\t-\t0.00\t-\t-\t-\t-\t-"))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].startsWith("first\t45.50\t1\t2800.00\t-\t0.00\t-\t-\t10.00\t-\t-")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("first\t45.50\t1\t2800.00\t-\t0.00\t-\t-\t10.00\t-\t-"))
+        << lines[2].toStdString();
     // No value anywhere: the row numbers.
     lines = Lines({File("x.txt", "2800\n2801\n"), File("y.txt", "2810\n")});
     EXPECT_TRUE(lines[1].startsWith("x\t1.00\t")) << lines[1].toStdString();
@@ -80,7 +81,8 @@ TEST_F(CompareReportTest, FoldersUnreadableSourcesAndDuplicates) {
     EXPECT_EQ(lines.size(), 1 + 4 + 1) << lines.join('\n').toStdString(); // 4 strings, the copy counted once
     const QStringList errorLines = errors.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(errorLines.size(), 4) << errors.toStdString();
-    EXPECT_EQ(errorLines[0], "velora: " + dir.filePath("card") + ": 3 track files and 2 unknown files skipped");
+    EXPECT_EQ(errorLines[0],
+              "velora: " + dir.filePath("card") + ": 3 track files and 2 unknown files skipped");
     EXPECT_TRUE(errorLines[1].startsWith("velora: " + dir.filePath("missing.csv") + ": "));
     EXPECT_TRUE(errorLines[2].endsWith("given twice (the same shots at the same time); counted once"));
 }

@@ -24,8 +24,9 @@ TEST(ListShotFiles, ReadsACardAsTheDevicesWriteItAndCountsWhatItSkips) {
     WriteMixedCard(dir.path());
     const FolderListing listing = ListShotFiles(dir.path());
     ASSERT_TRUE(listing.error.isEmpty());
-    EXPECT_EQ(Relative(dir.path(), listing.files),
-              (QStringList{"LBR/SR0001/SR0001 Report.csv", "LBR/SR0002/SR0002 Report.csv", "MAGNETO/LOG.CSV"}));
+    EXPECT_EQ(
+        Relative(dir.path(), listing.files),
+        (QStringList{"LBR/SR0001/SR0001 Report.csv", "LBR/SR0002/SR0002 Report.csv", "MAGNETO/LOG.CSV"}));
     EXPECT_EQ(listing.trackFiles, 3);
     EXPECT_EQ(listing.unknownFiles, 2);
     EXPECT_EQ(SkippedText(listing), "3 track files and 2 unknown files skipped");
@@ -68,7 +69,8 @@ TEST(ReadStringSource, EachStringOfADeviceFileIsARowInTheFilesOrder) {
 
 TEST(ReadStringSource, VeloraFilesAreOneRowNamedAfterTheFile) {
     QTemporaryDir dir;
-    const QString csv = WriteUnder(dir.path(), "44.6gr.csv", SavedCsvBytes({"2801", "2811"}, {false, false, 0}));
+    const QString csv =
+        WriteUnder(dir.path(), "44.6gr.csv", SavedCsvBytes({"2801", "2811"}, {false, false, 0}));
     const SourceRead read = ReadStringSource(csv, SpeedUnit::MetresPerSecond);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     ASSERT_EQ(read.rows.size(), 1);

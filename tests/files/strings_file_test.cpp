@@ -73,7 +73,8 @@ TEST(StringsFile, RoundTripKeepsEverythingButTheLiveRow) {
 
 TEST(StringsFile, AFolderMovedAsAWholeStillFindsItsSources) {
     QTemporaryDir dir;
-    const QString source = WriteUnder(dir.path(), "a/card/SR0001 Report.csv", LabRadarReport("0001", {"2811"}));
+    const QString source =
+        WriteUnder(dir.path(), "a/card/SR0001 Report.csv", LabRadarReport("0001", {"2811"}));
     ASSERT_EQ(SaveStringsFile(Document(source), dir.filePath("a/l." + kStringsFileSuffix)), "");
     ASSERT_TRUE(QDir(dir.path()).rename("a", "b"));
     const StringsFileRead read = ReadStringsFile(dir.filePath("b/l." + kStringsFileSuffix));
@@ -123,11 +124,15 @@ TEST(StringsFile, Refusals) {
         {head + R"("strings": {}})", "lists no strings"},
         {head + R"("strings": [3]})", "string 1 is not an object"},
         {head + R"("strings": [{"source": {"kind": "file"}}]})", "string 1: no velocities"},
-        {head + R"("strings": [{"velocities_mps": [800, "801"]}]})", "string 1: velocity 2 is not a positive"},
-        {head + R"("strings": [{"velocities_mps": [800, -1]}]})", "string 1: velocity 2 is not a positive"},
-        {head + R"("strings": [{"velocities_mps": [800], "value": "44"}]})", "string 1: the value is not a number"},
+        {head + R"("strings": [{"source": {"kind": "series"}, "velocities_mps": [800, "801"]}]})",
+         "string 1: velocity 2 is not a positive"},
+        {head + R"("strings": [{"source": {"kind": "series"}, "velocities_mps": [800, -1]}]})",
+         "string 1: velocity 2 is not a positive"},
+        {head + R"("strings": [{"velocities_mps": [800], "value": "44"}]})",
+         "string 1: the value is not a number"},
         {head + R"("strings": [{"velocities_mps": [800], "date": "yesterday"}]})", "string 1: the date"},
-        {head + R"("strings": [{"velocities_mps": [800], "source": {"kind": "cloud"}}]})", "unknown source kind"},
+        {head + R"("strings": [{"velocities_mps": [800], "source": {"kind": "cloud"}}]})",
+         "unknown source kind"},
         {head + R"("graph": {"mode": "pie"}, "strings": []})", "unknown graph mode \"pie\""},
     };
     for (const auto& c : cases) {

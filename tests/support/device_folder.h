@@ -14,16 +14,20 @@
 inline QByteArray LabRadarReport(const QByteArray& series, const QList<QByteArray>& feetPerSecond) {
     QByteArray bytes = "sep=;\r\n"
                        "Device ID;LBR-0012345;;\r\n"
-                       "Series No;" + series + ";;\r\n"
-                       "Total number of shots;" + QByteArray::number(feetPerSecond.size()) + ";;\r\n"
+                       "Series No;" +
+                       series +
+                       ";;\r\n"
+                       "Total number of shots;" +
+                       QByteArray::number(feetPerSecond.size()) +
+                       ";;\r\n"
                        "Units velocity;fps;;\r\n"
                        "Units distances;yd;;\r\n"
                        "\r\n"
                        "Shot ID;V0;V10;V20;Date;Time;\r\n";
     int shot = 1;
     for (const QByteArray& v : feetPerSecond) {
-        bytes += QByteArray::number(shot).rightJustified(4, '0') + ';' + v + ";2790;2770;05-18-2024;10:" +
-                 QByteArray::number(10 + shot) + ":00;\r\n";
+        bytes += QByteArray::number(shot).rightJustified(4, '0') + ';' + v +
+                 ";2790;2770;05-18-2024;10:" + QByteArray::number(10 + shot) + ":00;\r\n";
         ++shot;
     }
     return bytes;
