@@ -110,6 +110,7 @@ StringsWindow::StringsWindow(QWidget* parent) : QWidget(parent) {
     view->setSortingEnabled(false);
     view->horizontalHeader()->setSectionsClickable(true);
     view->horizontalHeader()->setSortIndicatorShown(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -512,14 +513,7 @@ void StringsWindow::updateLadderText() {
 }
 
 StringsGraphData StringsWindow::graphData() const {
-    StringsGraphData data;
-    data.unit = table.unitCaption();
-    data.variableName = table.variable().name;
-    data.variableUnit = table.variable().unit;
-    data.details = details;
-    data.choices = choices;
-    data.analysis = AnalyseLadder(table.ladderPoints(), data.unit, data.variableUnit);
-    return data;
+    return MakeStringsGraphData(table, details, choices, false);
 }
 
 void StringsWindow::readChoices() {

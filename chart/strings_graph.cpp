@@ -60,6 +60,10 @@ int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData&
     if (data.choices.fitLine && data.analysis.fit)
         shows += QStringLiteral("; least-squares line ") +
                  SlopeText(data.analysis.fit->slope, data.unit, data.variableUnit);
+    if (data.withoutValue > 0)
+        shows += QStringLiteral("; %1 without a value not drawn")
+                     .arg(data.withoutValue == 1 ? QStringLiteral("1 string")
+                                                 : QStringLiteral("%1 strings").arg(data.withoutValue));
     const QString details = StringsTitleLine(data.details);
     const QRect box = area.adjusted(12, 6, -12, 0);
     painter.setPen(style.text);
@@ -109,12 +113,12 @@ PlotRange YRange(const QList<LadderPoint>& points, StringsGraphMode mode) {
 
 void DrawFlatSpots(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& a,
                    const PlotStyle& style) {
-    QColor fill(60, 170, 90, 50);
+    const QColor fill(60, 170, 90, 50);
     for (int i : a.flat) {
         const double x0 = plot.x.toPixelF(a.points[i - 1].x);
         const double x1 = plot.x.toPixelF(a.points[i].x);
         painter.fillRect(QRectF(QPointF(x0, plot.frame.top()), QPointF(x1, plot.frame.bottom())), fill);
-        painter.setPen(QColor(30, 120, 60));
+        painter.setPen(style.text);
         painter.drawText(QRectF(x0, plot.frame.top() + 2, x1 - x0, painter.fontMetrics().height()),
                          Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("flat?"));
     }
@@ -162,6 +166,21 @@ void DrawString(QPainter& painter, const PlotFrame& plot, const LadderPoint& poi
     painter.drawEllipse(plot.at(point.x, s.mean), kMeanRadius, kMeanRadius);
 }
 
+// Labels that would run into the one before are left out: close strings keep their points readable.
+class LabelRow {
+public:
+    bool fits(double left, double right) {
+        if (left < lastRight + kLabelGapPixels)
+            return false;
+        lastRight = right;
+        return true;
+    }
+
+private:
+    static constexpr double kLabelGapPixels = 4;
+    double lastRight = -1e9;
+};
+
 void DrawLabels(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& a, StringsGraphMode mode,
                 const PlotStyle& style) {
     QFont small = painter.font();
@@ -170,6 +189,8 @@ void DrawLabels(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& 
     painter.setFont(small);
     const QFontMetrics metrics = painter.fontMetrics();
     painter.setPen(style.text);
+    LabelRow above;
+    LabelRow below;
     for (qsizetype i = 0; i < a.points.size(); ++i) {
         const LadderPoint& p = a.points[i];
         const PlotRange r = JoinedRange(Extent(p, mode), RangeOf(p.velocities));
@@ -177,17 +198,19 @@ void DrawLabels(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& 
         const QString es = QStringLiteral("ES ") + Fixed(p.summary.extremeSpread, 1);
         const QString sd =
             p.summary.sd ? QStringLiteral("SD ") + Fixed(*p.summary.sd, 1) : QStringLiteral("SD -");
-        const int width = std::max(metrics.horizontalAdvance(es), metrics.horizontalAdvance(sd));
-        painter.drawText(QPointF(top.x() - width / 2.0, top.y() - 6 - metrics.descent() - metrics.height()),
-                         es);
-        painter.drawText(QPointF(top.x() - width / 2.0, top.y() - 6 - metrics.descent()), sd);
+        const double width = std::max(metrics.horizontalAdvance(es), metrics.horizontalAdvance(sd));
+        if (above.fits(top.x() - width / 2, top.x() + width / 2)) {
+            painter.drawText(QPointF(top.x() - width / 2, top.y() - 6 - metrics.descent() - metrics.height()),
+                             es);
+            painter.drawText(QPointF(top.x() - width / 2, top.y() - 6 - metrics.descent()), sd);
+        }
         if (i == 0)
             continue;
         const QPointF bottom = plot.at(p.x, r.lo);
         const QString step = SignedFixed(a.steps[i].change);
-        painter.drawText(
-            QPointF(bottom.x() - metrics.horizontalAdvance(step) / 2.0, bottom.y() + 6 + metrics.ascent()),
-            step);
+        const double stepWidth = metrics.horizontalAdvance(step);
+        if (below.fits(bottom.x() - stepWidth / 2, bottom.x() + stepWidth / 2))
+            painter.drawText(QPointF(bottom.x() - stepWidth / 2, bottom.y() + 6 + metrics.ascent()), step);
     }
     painter.restore();
 }

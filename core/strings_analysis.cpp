@@ -60,7 +60,8 @@ QList<int> FlattestSteps(const QList<LadderStep>& steps) {
     return sloped.mid(0, sloped.size() >= kStepsForTwoCandidates ? 2 : 1);
 }
 
-QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& variableUnit) {
+QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& unit,
+                  const QString& variableUnit) {
     const std::optional<PerUnitInterval> own = PerUnit(analysis.steps[flattest]);
     if (!own)
         return QStringLiteral(" Its strings are too short for an interval: every string needs at least 2 "
@@ -74,8 +75,8 @@ QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& v
         ++others;
         overlapping += Overlap(*own, *other) ? 1 : 0;
     }
-    const QString interval = QStringLiteral(" Its 95 % CI is %1 to %2 per %3")
-                                 .arg(Fixed(own->lo, 1), Fixed(own->hi, 1), PerUnitWord(variableUnit));
+    const QString interval = QStringLiteral(" Its 95 % CI is %1 to %2 %3 per %4")
+                                 .arg(Fixed(own->lo, 1), Fixed(own->hi, 1), unit, PerUnitWord(variableUnit));
     if (others == 0)
         return interval + QStringLiteral("; there is no other step to set it against.");
     if (overlapping == 0)
@@ -97,7 +98,7 @@ QString FlatSentence(const LadderAnalysis& analysis, const QString& unit, const 
             .arg(FloatToStrFGeneral(analysis.points[i - 1].x), FloatToStrFGeneral(analysis.points[i].x),
                  variableUnit, Signed(step.change, 1), unit, Signed(step.perUnit(), 1),
                  PerUnitWord(variableUnit));
-    return head + Certainty(analysis, i, variableUnit);
+    return head + Certainty(analysis, i, unit, variableUnit);
 }
 
 std::optional<LineFit> FitEveryShot(const QList<LadderPoint>& points) {

@@ -1,5 +1,7 @@
 #include "core/strings_graph_data.h"
 
+#include "core/strings_model.h"
+
 namespace {
 
 struct ModeName {
@@ -67,4 +69,19 @@ QString StringsTitleLine(const StringsDetails& details) {
             parts.append(StringsDetailLabel(key) + QStringLiteral(": ") + value);
     }
     return parts.join(QStringLiteral("   "));
+}
+
+StringsGraphData MakeStringsGraphData(const StringsModel& model, const StringsDetails& details,
+                                      const StringsGraphChoices& choices, bool keepRowsWithoutValue) {
+    StringsGraphData data;
+    data.unit = model.unitCaption();
+    data.details = details;
+    data.choices = choices;
+    const bool anyValue = model.anyValue();
+    data.variableName = anyValue ? model.variable().name : QStringLiteral("String");
+    data.variableUnit = anyValue ? model.variable().unit : QString();
+    const QList<LadderPoint> points = model.ladderPoints(anyValue && !keepRowsWithoutValue);
+    data.withoutValue = int(model.ladderPoints().size() - points.size());
+    data.analysis = AnalyseLadder(points, data.unit, data.variableUnit);
+    return data;
 }

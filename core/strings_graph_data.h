@@ -37,4 +37,12 @@ struct StringsGraphData {
     QString variableUnit; // "gr", or empty
     StringsDetails details;
     StringsGraphChoices choices;
+    int withoutValue = 0; // ticked strings left off the graph because others have values and they have none
 };
+
+class StringsModel;
+// The graph's data of the model's ticked rows in its unit. While no row has a value the row numbers stand in
+// ("String", no unit); once some have, the others stand at their row numbers too with
+// `keepRowsWithoutValue` (as --compare does), else they are left off and counted.
+StringsGraphData MakeStringsGraphData(const StringsModel& model, const StringsDetails& details,
+                                      const StringsGraphChoices& choices, bool keepRowsWithoutValue);

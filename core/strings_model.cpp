@@ -141,10 +141,20 @@ QList<double> StringsModel::displayVelocities(int i) const {
     return values;
 }
 
-QList<LadderPoint> StringsModel::ladderPoints() const {
+bool StringsModel::anyValue() const {
+    for (int i = 0; i < rowCount(); ++i) {
+        if (items[i].included && !items[i].metresPerSecond.isEmpty() && value(i))
+            return true;
+    }
+    return false;
+}
+
+QList<LadderPoint> StringsModel::ladderPoints(bool leaveOutWithoutValue) const {
     QList<LadderPoint> points;
     for (int i = 0; i < rowCount(); ++i) {
         if (!items[i].included || items[i].metresPerSecond.isEmpty())
+            continue;
+        if (leaveOutWithoutValue && !value(i))
             continue;
         points.append({items[i].name, graphValue(i), displayVelocities(i), summaries[i]});
     }

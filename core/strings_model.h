@@ -77,8 +77,11 @@ public:
     // The row's velocities in the display unit.
     QList<double> displayVelocities(int index) const;
 
-    // The ticked rows with shots, at their graph values, in the display unit.
-    QList<LadderPoint> ladderPoints() const;
+    // The ticked rows with shots at their graph values, in the display unit. With `leaveOutWithoutValue`
+    // the rows that have no value are left out instead of standing at their row numbers.
+    QList<LadderPoint> ladderPoints(bool leaveOutWithoutValue = false) const;
+    // Whether any ticked row with shots has a value of its own (typed or from its name).
+    bool anyValue() const;
 
     // Moves a row to another place (both from 0); false when either is out of range.
     bool moveRowTo(int from, int to);

@@ -152,17 +152,7 @@ StringsGraphData CompareGraphData(const StringsDocument& document, SpeedUnit uni
     model.setUnit(MetresPerSecondPer(unit), SpeedUnitName(unit));
     model.setVariable(document.variable);
     model.addRows(document.rows);
-    bool anyValue = false;
-    for (int i = 0; i < model.rowCount(); ++i)
-        anyValue = anyValue || model.value(i).has_value();
-    StringsGraphData data;
-    data.unit = SpeedUnitName(unit);
-    data.variableName = anyValue ? document.variable.name : QStringLiteral("String");
-    data.variableUnit = anyValue ? document.variable.unit : QString();
-    data.details = document.details;
-    data.choices = document.choices;
-    data.analysis = AnalyseLadder(model.ladderPoints(), data.unit, data.variableUnit);
-    return data;
+    return MakeStringsGraphData(model, document.details, document.choices, true);
 }
 
 QStringList CompareReportLines(const StringsGraphData& data) {
