@@ -8,7 +8,8 @@
 
 namespace {
 
-// From this many slopes on, the second flattest step is shown as a candidate too.
+// From this many slopes on, the second flattest step is a candidate too when the strings cannot tell it from
+// the flattest.
 constexpr qsizetype kStepsForTwoCandidates = 4;
 
 struct PerUnitInterval {
@@ -57,7 +58,11 @@ QList<int> FlattestSteps(const QList<LadderStep>& steps) {
     // One step alone is not flatter than anything.
     if (sloped.size() < 2)
         return {};
-    return sloped.mid(0, sloped.size() >= kStepsForTwoCandidates ? 2 : 1);
+    const std::optional<PerUnitInterval> first = PerUnit(steps[sloped[0]]);
+    const std::optional<PerUnitInterval> second = PerUnit(steps[sloped[1]]);
+    if (sloped.size() >= kStepsForTwoCandidates && first && second && Overlap(*first, *second))
+        return sloped.mid(0, 2);
+    return sloped.mid(0, 1);
 }
 
 QString Certainty(const LadderAnalysis& analysis, int flattest, const QString& unit,

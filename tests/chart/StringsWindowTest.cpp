@@ -92,7 +92,7 @@ TEST_F(StringsWindowTest, ALadderGrowsStringByString) {
     EXPECT_EQ(window.model().liveRow(), -1);
     EXPECT_NEAR(*window.model().value(4), 45.2, 1e-9);
     const StringsGraphData data = window.graphData();
-    ASSERT_EQ(data.analysis.flat.size(), 2);
+    ASSERT_EQ(data.analysis.flat.size(), 1);
     EXPECT_EQ(data.analysis.flat[0], 2); // 44.3 to 44.6: +5 ft/s
     EXPECT_TRUE(data.analysis.flatSentence.startsWith("Flattest step: 44.3 to 44.6 gr"))
         << data.analysis.flatSentence.toStdString();
@@ -179,4 +179,26 @@ TEST_F(StringsWindowTest, EachGraphModeDrawsAndTheGraphSavesAsPngSvgAndPdf) {
     const QString csv = dir.filePath("t.csv");
     ASSERT_EQ(window.saveTableCsv(csv), "");
     EXPECT_EQ(ReadFileBytes(csv).count('\n'), 5);
+}
+
+// Beside strings at charge weights, a string without a value would be drawn at its row number as if it were
+// a charge: it stays off the graph and the graph says so; with no value anywhere the row numbers stand in.
+TEST_F(StringsWindowTest, StringsWithoutAValueStayOffAGraphOfValues) {
+    ShotStringRow charge;
+    charge.name = "44.6gr";
+    charge.metresPerSecond = {850, 851};
+    ShotStringRow plain = charge;
+    plain.name = "plain";
+    plain.metresPerSecond = {860, 862};
+    window.model().addRows({plain});
+    StringsGraphData data = window.graphData();
+    ASSERT_EQ(data.analysis.points.size(), 1);
+    EXPECT_EQ(data.analysis.points[0].x, 1);
+    EXPECT_EQ(data.variableName, "String");
+    window.model().addRows({charge});
+    data = window.graphData();
+    ASSERT_EQ(data.analysis.points.size(), 1);
+    EXPECT_DOUBLE_EQ(data.analysis.points[0].x, 44.6);
+    EXPECT_EQ(data.withoutValue, 1);
+    EXPECT_EQ(data.variableName, "Charge weight");
 }

@@ -35,7 +35,7 @@ TEST(AnalyseLadder, MarksTheFlattestStepsAndSaysHowSure) {
                                          {43.6, {2745, 2746, 2744}},
                                          {43.9, {2783, 2784, 2782}},
                                          {44.2, {2818, 2819, 2817}}});
-    ASSERT_EQ(clear.flat.size(), 2);
+    ASSERT_EQ(clear.flat.size(), 1); // the next flattest (35 ft/s) is told apart from it
     EXPECT_EQ(clear.flat[0], 2);
     EXPECT_TRUE(
         clear.flatSentence.startsWith("Flattest step: 43.3 to 43.6 gr, +5.0 ft/s (+16.7 ft/s per grain)."))
@@ -43,14 +43,17 @@ TEST(AnalyseLadder, MarksTheFlattestStepsAndSaysHowSure) {
     EXPECT_TRUE(clear.flatSentence.contains("apart from every other step's"))
         << clear.flatSentence.toStdString();
 
-    // The same means with a wide spread: the intervals overlap and the sentence says so.
+    // The same means with a wide spread: the intervals overlap, the next flattest is a candidate too and the
+    // sentence says so.
     const LadderAnalysis unsure = Ladder({{43.0, {2680, 2720, 2700}},
                                           {43.3, {2720, 2760, 2740}},
                                           {43.6, {2725, 2765, 2745}},
-                                          {43.9, {2763, 2803, 2783}}});
-    ASSERT_EQ(unsure.flat.size(), 1);
+                                          {43.9, {2763, 2803, 2783}},
+                                          {44.2, {2798, 2838, 2818}}});
+    ASSERT_EQ(unsure.flat.size(), 2);
     EXPECT_EQ(unsure.flat[0], 2);
-    EXPECT_TRUE(unsure.flatSentence.contains("overlapping 2 of the 2 other steps"))
+    EXPECT_EQ(unsure.flat[1], 4);
+    EXPECT_TRUE(unsure.flatSentence.contains("overlapping 3 of the 3 other steps"))
         << unsure.flatSentence.toStdString();
 
     // One step is not flatter than anything.
