@@ -18,10 +18,11 @@ namespace {
 
 constexpr int kFiles = 1000;
 
+// Distinct for every seed, so that no string is recognised as one already listed.
 QList<QByteArray> FeetPerSecond(int count, int seed) {
     QList<QByteArray> values;
     for (int i = 0; i < count; ++i)
-        values.append(QByteArray::number(2800 + (seed * 7 + i * 13) % 40));
+        values.append(QByteArray::number(2780 + (i * 13) % 40 + seed * 0.01, 'f', 2));
     return values;
 }
 
@@ -35,7 +36,7 @@ void WriteReports(const QString& root) {
                        LabRadarReport(series.toLatin1(), FeetPerSecond(10, i)));
             break;
         case 1:
-            WriteUnder(root, QString("MAGNETO/%1/LOG.CSV").arg(series), MagnetoSpeedLog());
+            WriteUnder(root, QString("MAGNETO/%1/LOG.CSV").arg(series), MagnetoSpeedLog(2000 + i));
             break;
         default: {
             QStringList texts;
@@ -117,7 +118,7 @@ void BM_StatsFolderOfDeviceFiles(benchmark::State& state) {
             WriteUnder(dir.path(), QString("LBR/SR%1/SR%1 Report.csv").arg(series),
                        LabRadarReport(series.toLatin1(), FeetPerSecond(5, i)));
         else
-            WriteUnder(dir.path(), QString("MAGNETO/%1/LOG.CSV").arg(series), MagnetoSpeedLog());
+            WriteUnder(dir.path(), QString("MAGNETO/%1/LOG.CSV").arg(series), MagnetoSpeedLog(2000 + i));
     }
     CommandLine command = ParseCommandLine({"velora", "--stats", dir.path()});
     qsizetype lines = 0;

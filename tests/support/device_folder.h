@@ -38,26 +38,45 @@ inline QByteArray LabRadarTrack() {
     return "sep=;\r\nTime (s);Vel (fps);Dist (yd);SNR\r\n0.000;2811.2;0.0;48.1\r\n0.010;2809.9;9.4;47.6\r\n";
 }
 
-// A MagnetoSpeed V3 LOG.CSV with two series in ft/s.
-inline QByteArray MagnetoSpeedLog() {
+// A MagnetoSpeed V3 LOG.CSV with two series in ft/s: base, base + 7, base + 14, then base + 29, base + 37.
+inline QByteArray MagnetoSpeedLog(int base = 2801) {
+    const auto v = [base](int plus) { return QByteArray::number(base + plus); };
     return "Series, 1, Shots:,3\r\n"
-           "Min,2801,Max,2815\r\n"
-           "Avg,2808.0,S-D,7.0\r\n"
+           "Min," +
+           v(0) + ",Max," + v(14) +
+           "\r\n"
+           "Avg," +
+           v(7) +
+           ".0,S-D,7.0\r\n"
            "ES,14\r\n"
            "\r\n"
            "Series,Shot,Speed\r\n"
-           "1,1,2801,ft/s\r\n"
-           "1,2,2808,ft/s\r\n"
-           "1,3,2815,ft/s\r\n"
+           "1,1," +
+           v(0) +
+           ",ft/s\r\n"
+           "1,2," +
+           v(7) +
+           ",ft/s\r\n"
+           "1,3," +
+           v(14) +
+           ",ft/s\r\n"
            "----,----,----,----\r\n"
            "Series, 2, Shots:,2\r\n"
-           "Min,2830,Max,2838\r\n"
-           "Avg,2834.0,S-D,5.7\r\n"
+           "Min," +
+           v(29) + ",Max," + v(37) +
+           "\r\n"
+           "Avg," +
+           v(33) +
+           ".0,S-D,5.7\r\n"
            "ES,8\r\n"
            "\r\n"
            "Series,Shot,Speed\r\n"
-           "2,1,2830,ft/s\r\n"
-           "2,2,2838,ft/s\r\n"
+           "2,1," +
+           v(29) +
+           ",ft/s\r\n"
+           "2,2," +
+           v(37) +
+           ",ft/s\r\n"
            "----,----,----,----\r\n";
 }
 
