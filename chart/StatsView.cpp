@@ -21,30 +21,6 @@ constexpr int kCurveSamples = 160;
 // Above this many points the markers would only blacken the line.
 constexpr qsizetype kMostMarkers = 300;
 
-// A blank area that paints itself through the view and counts its paint events.
-class PaintArea : public QWidget {
-public:
-    using Painter = std::function<void(QPainter&, const QRect&)>;
-    PaintArea(Painter paint, int& paints, QWidget* parent)
-        : QWidget(parent), paint(std::move(paint)), paints(paints) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(240, 150);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        ++paints;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Base));
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter, rect());
-    }
-
-private:
-    Painter paint;
-    int& paints;
-};
-
 PlotStyle ScreenStyle() {
     return PlotStyle::FromPalette(QApplication::palette());
 }
@@ -94,7 +70,8 @@ void StatsView::buildLayout() {
                                 fontMetrics().horizontalAdvance(QStringLiteral("0000.00 .. 0000.00 km/h")));
     top->addLayout(grid);
     histogramChart =
-        new PaintArea([this](QPainter& p, const QRect& r) { paintHistogram(p, r); }, chartPaints, this);
+        new PlotArea([this](QPainter& p, const QRect& r) { paintHistogram(p, r); }, chartPaints, this);
+    histogramChart->setMinimumSize(240, 150);
     histogramChart->setObjectName(QStringLiteral("histogram"));
     top->addWidget(histogramChart, 1);
     layout->addLayout(top);
@@ -103,7 +80,8 @@ void StatsView::buildLayout() {
     sentence->setWordWrap(true);
     layout->addWidget(sentence);
 
-    trendChart = new PaintArea([this](QPainter& p, const QRect& r) { paintTrend(p, r); }, chartPaints, this);
+    trendChart = new PlotArea([this](QPainter& p, const QRect& r) { paintTrend(p, r); }, chartPaints, this);
+    trendChart->setMinimumSize(240, 150);
     trendChart->setObjectName(QStringLiteral("trend"));
     layout->addWidget(trendChart, 1);
 }

@@ -38,28 +38,6 @@ namespace {
 constexpr int kScanSliceMs = 25;
 const QKeySequence kNextStringKey(Qt::Key_F8);
 
-class GraphArea : public QWidget {
-public:
-    using Painter = std::function<void(QPainter&, const QRect&)>;
-    GraphArea(Painter paint, int& paints, QWidget* parent)
-        : QWidget(parent), paint(std::move(paint)), paints(paints) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(320, 220);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        ++paints;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Base));
-        paint(painter, rect());
-    }
-
-private:
-    Painter paint;
-    int& paints;
-};
-
 QPushButton* Button(const QString& text, const QString& tip, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setToolTip(tip);
@@ -131,11 +109,12 @@ StringsWindow::StringsWindow(QWidget* parent) : QWidget(parent) {
     tabs->addTab(tablePage, QStringLiteral("Strings"));
     tabs->addTab(buildDetails(), QStringLiteral("Title block"));
 
-    graph = new GraphArea(
+    graph = new PlotArea(
         [this](QPainter& painter, const QRect& area) {
             PaintStringsGraph(painter, area, graphData(), PlotStyle::FromPalette(palette()));
         },
         graphPaints, splitter);
+    graph->setMinimumSize(320, 220);
     graph->setObjectName(QStringLiteral("graph"));
     splitter->addWidget(tabs);
     splitter->addWidget(graph);

@@ -21,6 +21,19 @@ double TickStep(const AxisMapping& mapping, double increment, const QFontMetrics
     return ChooseTickStep(mapping, increment, extent, kLabelGap);
 }
 
+// Paints the plot on a device the painter can open; the error, or empty.
+QString PaintOn(QPaintDevice& device, const QString& path, const QSize& size, const QColor& background,
+                const PlotPaint& paint) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("cannot be written");
+    const QRect area(QPoint(0, 0), size);
+    painter.fillRect(area, background);
+    paint(painter, area);
+    painter.end();
+    return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("cannot be written");
+}
+
 QString WritePdf(const QString& path, const QSize& size, const QString& title, const QColor& background,
                  const PlotPaint& paint) {
     QPdfWriter writer(path);
@@ -29,14 +42,7 @@ QString WritePdf(const QString& path, const QSize& size, const QString& title, c
     writer.setResolution(kPdfResolution);
     writer.setPageSize(QPageSize(QSizeF(size) * 72.0 / kPdfResolution, QPageSize::Point));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QStringLiteral("cannot be written");
-    const QRect area(QPoint(0, 0), size);
-    painter.fillRect(area, background);
-    paint(painter, area);
-    painter.end();
-    return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("cannot be written");
+    return PaintOn(writer, path, size, background, paint);
 }
 
 QString WriteSvg(const QString& path, const QSize& size, const QString& title, const QColor& background,
@@ -46,14 +52,7 @@ QString WriteSvg(const QString& path, const QSize& size, const QString& title, c
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(title);
-    QPainter painter;
-    if (!painter.begin(&generator))
-        return QStringLiteral("cannot be written");
-    const QRect area(QPoint(0, 0), size);
-    painter.fillRect(area, background);
-    paint(painter, area);
-    painter.end();
-    return QFileInfo(path).size() > 0 ? QString() : QStringLiteral("cannot be written");
+    return PaintOn(generator, path, size, background, paint);
 }
 
 } // namespace
@@ -184,6 +183,19 @@ QImage RenderPlotImage(const QSize& size, const QColor& background, const PlotPa
     paint(painter, image.rect());
     painter.end();
     return image;
+}
+
+PlotArea::PlotArea(PlotPaint paint, int& paints, QWidget* parent)
+    : QWidget(parent), paint(std::move(paint)), paints(paints) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotArea::paintEvent(QPaintEvent*) {
+    ++paints;
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, rect());
 }
 
 QString ExportPlot(const QString& path, const QSize& size, const QString& title, const QColor& background,

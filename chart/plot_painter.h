@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class QPainter;
@@ -74,6 +75,19 @@ void DrawPlotEmpty(QPainter& painter, const QRect& area, const PlotStyle& style)
 
 // Draws a plot into the rectangle of a painter.
 using PlotPaint = std::function<void(QPainter& painter, const QRect& area)>;
+
+// A blank area of a window that paints itself with a plot and counts its paint events.
+class PlotArea : public QWidget {
+public:
+    PlotArea(PlotPaint paint, int& paints, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PlotPaint paint;
+    int& paints;
+};
 
 enum class PlotFileKind { Png, Svg, Pdf };
 // From the name's suffix (any case); nothing for another one.

@@ -20,10 +20,6 @@ QString Fixed(double value, int decimals) {
     return FloatToStrFFixed(value, decimals);
 }
 
-QString SignedFixed(double value) {
-    return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Fixed(std::fabs(value), 1);
-}
-
 // The low and high end of what a string shows in the chosen mode.
 PlotRange Extent(const LadderPoint& point, StringsGraphMode mode) {
     const StatSummary& s = point.summary;
@@ -207,7 +203,7 @@ void DrawLabels(QPainter& painter, const PlotFrame& plot, const LadderAnalysis& 
         if (i == 0)
             continue;
         const QPointF bottom = plot.at(p.x, r.lo);
-        const QString step = SignedFixed(a.steps[i].change);
+        const QString step = SignedNumber(a.steps[i].change, 1);
         const double stepWidth = metrics.horizontalAdvance(step);
         if (below.fits(bottom.x() - stepWidth / 2, bottom.x() + stepWidth / 2))
             painter.drawText(QPointF(bottom.x() - stepWidth / 2, bottom.y() + 6 + metrics.ascent()), step);

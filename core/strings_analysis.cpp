@@ -31,11 +31,6 @@ QString Fixed(double value, int decimals) {
     return FloatToStrFFixed(value, decimals);
 }
 
-QString Signed(double value, int decimals) {
-    const QString text = Fixed(std::fabs(value), decimals);
-    return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + text;
-}
-
 QString PerUnitWord(const QString& variableUnit) {
     if (variableUnit.trimmed().isEmpty())
         return QStringLiteral("unit");
@@ -101,7 +96,7 @@ QString FlatSentence(const LadderAnalysis& analysis, const QString& unit, const 
     const QString head =
         QStringLiteral("Flattest step: %1 to %2 %3, %4 %5 (%6 %5 per %7).")
             .arg(FloatToStrFGeneral(analysis.points[i - 1].x), FloatToStrFGeneral(analysis.points[i].x),
-                 variableUnit, Signed(step.change, 1), unit, Signed(step.perUnit(), 1),
+                 variableUnit, SignedNumber(step.change, 1), unit, SignedNumber(step.perUnit(), 1),
                  PerUnitWord(variableUnit));
     return head + Certainty(analysis, i, unit, variableUnit);
 }
@@ -119,6 +114,10 @@ std::optional<LineFit> FitEveryShot(const QList<LadderPoint>& points) {
 }
 
 } // namespace
+
+QString SignedNumber(double value, int decimals) {
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Fixed(std::fabs(value), decimals);
+}
 
 LadderPoint MakeLadderPoint(const QString& name, double x, const QList<double>& velocities) {
     return {name, x, velocities,
@@ -148,5 +147,5 @@ LadderAnalysis AnalyseLadder(QList<LadderPoint> points, const QString& unit, con
 }
 
 QString SlopeText(double slope, const QString& unit, const QString& variableUnit) {
-    return QStringLiteral("%1 %2 per %3").arg(Signed(slope, 1), unit, PerUnitWord(variableUnit));
+    return QStringLiteral("%1 %2 per %3").arg(SignedNumber(slope, 1), unit, PerUnitWord(variableUnit));
 }

@@ -38,5 +38,8 @@ struct LadderAnalysis {
 // `unit` is the velocity unit's caption, `variableUnit` the variable's ("gr", "in", or empty).
 LadderAnalysis AnalyseLadder(QList<LadderPoint> points, const QString& unit, const QString& variableUnit);
 
+// "+5.0", "-1.3": a change with its sign, in the locale's decimal separator.
+QString SignedNumber(double value, int decimals);
+
 // The slope in words: "+23.4 ft/s per grain" ("per unit" when the variable has no unit).
 QString SlopeText(double slope, const QString& unit, const QString& variableUnit);

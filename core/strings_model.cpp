@@ -2,6 +2,7 @@
 
 #include "core/rtl_format.h"
 #include "files/name_value.h"
+#include "files/stats_report.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -440,12 +441,8 @@ QString CsvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
-QString CsvNumber(double value) {
-    return FloatToStrFFixed(value, 2, u'.');
-}
-
 QString CsvBound(const std::optional<Interval>& interval, double Interval::*bound) {
-    return interval ? CsvNumber((*interval).*bound) : QString();
+    return interval ? ReportNumber((*interval).*bound) : QString();
 }
 
 } // namespace
@@ -476,9 +473,9 @@ QString StringsTableCsv(const StringsModel& model) {
             CsvField(row.name),
             row.when.isValid() ? row.when.toString(Qt::ISODate) : QString(),
             QString::number(s.count),
-            s.count > 0 ? CsvNumber(s.mean) : QString(),
-            s.sd ? CsvNumber(*s.sd) : QString(),
-            s.count > 0 ? CsvNumber(s.extremeSpread) : QString(),
+            s.count > 0 ? ReportNumber(s.mean) : QString(),
+            s.sd ? ReportNumber(*s.sd) : QString(),
+            s.count > 0 ? ReportNumber(s.extremeSpread) : QString(),
             CsvBound(s.meanCi, &Interval::lo),
             CsvBound(s.meanCi, &Interval::hi),
             value ? FloatToStrFGeneral(*value) : QString(),

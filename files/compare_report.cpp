@@ -1,6 +1,5 @@
 #include "files/compare_report.h"
 
-#include "core/rtl_format.h"
 #include "files/string_sources.h"
 
 #include <QFileInfo>
@@ -8,19 +7,6 @@
 #include <cmath>
 
 namespace {
-
-QString Number(double value) {
-    const QString text = FloatToStrFFixed(value, 2, u'.');
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
-}
-
-QString Cell(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
-    }
-    return text;
-}
 
 void Report(QTextStream& err, const QString& source, const QString& what) {
     err << "velora: " << source << ": " << what << '\n';
@@ -96,22 +82,22 @@ bool GatherOne(const CompareArgument& argument, SpeedUnit txtUnit, StringsDocume
 }
 
 QString Bound(const std::optional<Interval>& interval, double Interval::*bound) {
-    return interval ? Number((*interval).*bound) : QStringLiteral("-");
+    return interval ? ReportNumber((*interval).*bound) : QStringLiteral("-");
 }
 
 QString PointLine(const LadderPoint& point, const LadderStep& step, bool first) {
     const StatSummary& s = point.summary;
     const std::optional<Interval> stepCi =
         step.difference ? std::optional<Interval>(step.difference->ci) : std::nullopt;
-    return QStringList{Cell(point.name),
-                       Number(point.x),
+    return QStringList{ReportCell(point.name),
+                       ReportNumber(point.x),
                        QString::number(s.count),
-                       Number(s.mean),
-                       s.sd ? Number(*s.sd) : QStringLiteral("-"),
-                       Number(s.extremeSpread),
+                       ReportNumber(s.mean),
+                       s.sd ? ReportNumber(*s.sd) : QStringLiteral("-"),
+                       ReportNumber(s.extremeSpread),
                        Bound(s.meanCi, &Interval::lo),
                        Bound(s.meanCi, &Interval::hi),
-                       first ? QStringLiteral("-") : Number(step.change),
+                       first ? QStringLiteral("-") : ReportNumber(step.change),
                        Bound(stepCi, &Interval::lo),
                        Bound(stepCi, &Interval::hi)}
         .join(u'\t');
@@ -161,7 +147,7 @@ QStringList CompareReportLines(const StringsGraphData& data) {
     const LadderAnalysis& analysis = data.analysis;
     for (qsizetype i = 0; i < analysis.points.size(); ++i)
         lines.append(PointLine(analysis.points[i], analysis.steps[i], i == 0));
-    const QString slope = analysis.fit ? Number(analysis.fit->slope) : QStringLiteral("-");
+    const QString slope = analysis.fit ? ReportNumber(analysis.fit->slope) : QStringLiteral("-");
     lines.append(QStringLiteral("slope\t%1\t%2 per unit of the variable").arg(slope, data.unit));
     return lines;
 }
