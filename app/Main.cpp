@@ -5,8 +5,10 @@
 #include "app/VeloraApplication.h"
 #include "app/command_line.h"
 #include "app/settings_location.h"
+#include "chart/strings_graph.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
 #include <csignal>
@@ -19,6 +21,14 @@ namespace {
 CommandLine ReadCommandLine(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
     return ParseCommandLine(QCoreApplication::arguments());
+}
+
+// The comparison's graph is drawn without a display: fonts need a QGuiApplication, and the offscreen platform
+// gives one anywhere (over ssh, in scripts, with no DISPLAY at all).
+int RunHeadlessGraph(int& argc, char** argv, const CommandLine& command, QTextStream& out, QTextStream& err) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication app(argc, argv);
+    return RunWithoutWindow(command, out, err, ExportStringsGraph);
 }
 
 // A termination signal that arrives while the window is being built waits until the window can close the
@@ -45,6 +55,8 @@ int main(int argc, char** argv) {
     if (command.action != CommandAction::Window) {
         QTextStream out(stdout);
         QTextStream err(stderr);
+        if (command.action == CommandAction::Compare && !command.outPath.isEmpty())
+            return RunHeadlessGraph(argc, argv, command, out, err);
         return RunWithoutWindow(command, out, err);
     }
 

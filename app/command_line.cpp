@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include "files/compare_report.h"
 #include "files/import_load.h"
+#include "files/string_sources.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -90,6 +92,75 @@ bool ReadUnit(const QCommandLineParser& parser, const QCommandLineOption& option
     return true;
 }
 
+// "1200x800" -> 1200 x 800; nothing for anything else or a size out of reason.
+std::optional<QSize> ParseSize(const QString& text) {
+    constexpr int kLargest = 20000;
+    const QStringList parts = text.toLower().split(u'x');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okWidth = false;
+    bool okHeight = false;
+    const int width = parts[0].toInt(&okWidth);
+    const int height = parts[1].toInt(&okHeight);
+    if (!okWidth || !okHeight || width < 100 || height < 100 || width > kLargest || height > kLargest)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// Folders named on the command line stand for the shot files in them; what was skipped is said on `err`.
+QStringList ExpandFolders(const QStringList& paths, QTextStream& err, bool& ok) {
+    QStringList files;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isDir()) {
+            files.append(path);
+            continue;
+        }
+        const FolderListing listing = ListShotFiles(path);
+        const QString skipped = SkippedText(listing);
+        if (!skipped.isEmpty())
+            err << "velora: " << path << ": " << skipped << '\n';
+        if (!listing.error.isEmpty() || listing.files.isEmpty()) {
+            err << "velora: " << path << ": "
+                << (listing.error.isEmpty() ? QStringLiteral("no shot files in it") : listing.error) << '\n';
+            ok = false;
+        }
+        files += listing.files;
+    }
+    err.flush();
+    return files;
+}
+
+int RunStats(const CommandLine& command, QTextStream& out, QTextStream& err) {
+    const SpeedUnit txtUnit = command.inputUnit;
+    const ShotStringReader read = [txtUnit](const QString& path) {
+        return ReadAnyShotStrings(path, txtUnit);
+    };
+    bool ok = true;
+    const QStringList files = ExpandFolders(command.files, err, ok);
+    const int status = WriteStatsReport(files, read, command.unit, out, err, command.intervals);
+    return ok ? status : 1;
+}
+
+int RunCompare(const CommandLine& command, QTextStream& out, QTextStream& err,
+               const StringsGraphWriter& writeGraph) {
+    StringsDocument document;
+    const bool ok = GatherCompareStrings(command.files, command.inputUnit, document, err);
+    const StringsGraphData data = CompareGraphData(document, command.unit);
+    if (command.outPath.isEmpty()) {
+        for (const QString& line : CompareReportLines(data))
+            out << line << '\n';
+        out.flush();
+        return ok ? 0 : 1;
+    }
+    const QString error = writeGraph ? writeGraph(data, command.outPath, command.outSize)
+                                     : QStringLiteral("this build cannot draw graphs");
+    if (!error.isEmpty()) {
+        err << "velora: " << command.outPath << ": " << error << '\n';
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 QString VersionText() {
@@ -119,10 +190,21 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("unit"));
     const QCommandLineOption intervals(
         "ci", QStringLiteral("With --stats: add the 95 % confidence intervals of the mean and of the SD."));
-    parser.addOptions({help, version, settings, stats, intervals, unit, inputUnit});
+    const QCommandLineOption compare(
+        "compare", QStringLiteral("Lay the strings of shot files, folders and strings files side by side "
+                                  "(SOURCE=VALUE sets the variable) and print the table, or write the graph "
+                                  "with --out; needs no display."));
+    const QCommandLineOption outFile(
+        "out", QStringLiteral("With --compare: write the graph to <file> (.png, .svg or .pdf)."),
+        QStringLiteral("file"));
+    const QCommandLineOption size(
+        "size", QStringLiteral("With --out: the graph's size in pixels (default 1200x800)."),
+        QStringLiteral("WxH"));
+    parser.addOptions({help, version, settings, stats, compare, intervals, unit, inputUnit, outFile, size});
     parser.addPositionalArgument(
         QStringLiteral("files"),
-        QStringLiteral("Shot files: VELORA TXT or CSV, or another chronograph's file."),
+        QStringLiteral("Shot files: VELORA TXT or CSV, or another chronograph's file; folders for --stats "
+                       "and --compare."),
         QStringLiteral("[FILE...]"));
 
     if (!parser.parse(WithoutQtOptions(arguments)))
@@ -135,18 +217,36 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (!ReadUnit(parser, unit, command.unit, command.error) ||
         !ReadUnit(parser, inputUnit, command.inputUnit, command.error))
         return Failed(command.error);
+    command.outPath = parser.value(outFile);
+    if (parser.isSet(size)) {
+        const std::optional<QSize> parsed = ParseSize(parser.value(size));
+        if (!parsed)
+            return Failed(QStringLiteral("--size takes WIDTHxHEIGHT in pixels, 100 to 20000 each, not \"%1\"")
+                              .arg(parser.value(size)));
+        command.outSize = *parsed;
+    }
     if (parser.isSet(help))
         command.action = CommandAction::Help;
     else if (parser.isSet(version))
         command.action = CommandAction::Version;
+    else if (parser.isSet(stats) && parser.isSet(compare))
+        return Failed(QStringLiteral("--stats and --compare do not go together"));
     else if (parser.isSet(stats) && command.files.isEmpty())
         return Failed(QStringLiteral("--stats needs at least one file"));
     else if (parser.isSet(stats))
         command.action = CommandAction::Stats;
+    else if (parser.isSet(compare) && command.files.isEmpty())
+        return Failed(QStringLiteral("--compare needs at least one source"));
+    else if (parser.isSet(compare))
+        command.action = CommandAction::Compare;
+    if (!command.outPath.isEmpty() && command.action == CommandAction::Compare &&
+        !QStringList{"png", "svg", "pdf"}.contains(QFileInfo(command.outPath).suffix().toLower()))
+        return Failed(QStringLiteral("--out needs a name ending in .png, .svg or .pdf"));
     return command;
 }
 
-int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err) {
+int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err,
+                     const StringsGraphWriter& writeGraph) {
     switch (command.action) {
     case CommandAction::Help:
         out << command.helpText;
@@ -154,13 +254,10 @@ int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& 
     case CommandAction::Version:
         out << VersionText() << '\n';
         return 0;
-    case CommandAction::Stats: {
-        const SpeedUnit txtUnit = command.inputUnit;
-        const ShotStringReader read = [txtUnit](const QString& path) {
-            return ReadAnyShotStrings(path, txtUnit);
-        };
-        return WriteStatsReport(command.files, read, command.unit, out, err, command.intervals);
-    }
+    case CommandAction::Stats:
+        return RunStats(command, out, err);
+    case CommandAction::Compare:
+        return RunCompare(command, out, err, writeGraph);
     case CommandAction::Error:
     case CommandAction::Window:
         break;

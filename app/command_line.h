@@ -2,26 +2,40 @@
 // display.
 #pragma once
 
+#include "core/strings_graph_data.h"
 #include "files/stats_report.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QTextStream;
 
-enum class CommandAction { Window, Help, Version, Stats, Error };
+constexpr int kDefaultGraphWidth = 1200;
+constexpr int kDefaultGraphHeight = 800;
+
+enum class CommandAction { Window, Help, Version, Stats, Compare, Error };
 
 struct CommandLine {
     CommandAction action = CommandAction::Window;
-    QStringList files;    // shot files to load into the window, or to report on
+    QStringList
+        files; // shot files to load into the window, or to report on (folders too); --compare's sources
     QString settingsPath; // --settings; empty: the usual place
     SpeedUnit unit = SpeedUnit::MetresPerSecond;
     SpeedUnit inputUnit = SpeedUnit::MetresPerSecond;
     bool intervals = false; // --ci: the report adds the confidence intervals
+    QString outPath;        // --out: --compare writes its graph there (PNG, SVG or PDF) instead of the table
+    QSize outSize{kDefaultGraphWidth, kDefaultGraphHeight};
     QString helpText;
     QString error; // for Error: what is wrong, one line
 };
+
+// Writes the strings graph to a file (the kind from its suffix) at a size; the error, or empty. The program
+// passes the painter's; the QtCore-only library cannot draw.
+using StringsGraphWriter =
+    std::function<QString(const StringsGraphData& data, const QString& path, const QSize& size)>;
 
 // "velora <version>" on the first line, then the licence and the warranty, as GNU programs say them.
 QString VersionText();
@@ -30,8 +44,10 @@ QString VersionText();
 // for the window and do not count as errors. Needs a QCoreApplication for the help text.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Runs help, version, the statistics report or the error message; the process's exit status.
-int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err);
+// Runs help, version, the statistics report, the comparison or the error message; the process's exit status.
+// `writeGraph` draws the comparison's graph for --out.
+int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err,
+                     const StringsGraphWriter& writeGraph = {});
 
 // The file format that a shot file named on the command line asks for: TXT for ".txt", CSV for ".csv" (any
 // case); nothing for other names.

@@ -1,7 +1,7 @@
 // The statistics window: the figures with their confidence intervals, velocity over time and the histogram.
 #include "chart/StatsView.h"
 
-#include "chart/chart_axis.h"
+#include "chart/plot_painter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,136 +17,12 @@
 
 namespace {
 
-constexpr int kLeftMargin = 56;
-constexpr int kRightMargin = 12;
-constexpr int kTopMargin = 22;
-constexpr int kBottomMargin = 22;
-constexpr int kTickLength = 4;
-constexpr int kLabelGap = 12;
 constexpr int kCurveSamples = 160;
 // Above this many points the markers would only blacken the line.
 constexpr qsizetype kMostMarkers = 300;
 
-// A blank area that paints itself through the view and counts its paint events.
-class PaintArea : public QWidget {
-public:
-    using Painter = std::function<void(QPainter&, const QRect&)>;
-    PaintArea(Painter paint, int& paints, QWidget* parent)
-        : QWidget(parent), paint(std::move(paint)), paints(paints) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(240, 150);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        ++paints;
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Base));
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter, rect());
-    }
-
-private:
-    Painter paint;
-    int& paints;
-};
-
-struct Range {
-    double lo = 0;
-    double hi = 0;
-};
-
-// Some air around the data; a single value gets a range of its own.
-Range Padded(Range r) {
-    if (!(r.hi > r.lo))
-        return {r.lo - 1, r.hi + 1};
-    const double air = (r.hi - r.lo) * 0.05;
-    return {r.lo - air, r.hi + air};
-}
-
-Range Span(const QList<double>& values) {
-    const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-    return {*lo, *hi};
-}
-
-Range Joined(Range a, Range b) {
-    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-}
-
-struct Plot {
-    QRect frame;
-    AxisMapping x;
-    AxisMapping y;
-
-    QPointF at(double vx, double vy) const { return {x.toPixelF(vx), y.toPixelF(vy)}; }
-};
-
-Plot MakePlot(const QRect& area, Range x, Range y) {
-    Plot plot;
-    plot.frame = area.adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
-    plot.x = {x.lo, x.hi, plot.frame.left(), plot.frame.right()};
-    plot.y = {y.lo, y.hi, plot.frame.bottom(), plot.frame.top()};
-    return plot;
-}
-
-using LabelText = std::function<QString(double)>;
-
-double TickStep(const AxisMapping& mapping, double increment, const QFontMetrics& metrics,
-                const LabelText& label, bool horizontal) {
-    const auto extent = [&](double v) {
-        return horizontal ? double(metrics.horizontalAdvance(label(v))) : double(metrics.height());
-    };
-    return ChooseTickStep(mapping, increment, extent, kLabelGap);
-}
-
-void DrawAxes(QPainter& painter, const Plot& plot, const LabelText& xLabel, double xIncrement,
-              const LabelText& yLabel, double yIncrement) {
-    const QFontMetrics metrics = painter.fontMetrics();
-    const QColor text = QApplication::palette().color(QPalette::Text);
-    painter.setPen(QPen(text, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.frame);
-
-    const double xStep = TickStep(plot.x, xIncrement, metrics, xLabel, true);
-    for (double v : AxisTickValues(plot.x.minimum, plot.x.maximum, xStep)) {
-        const int px = plot.x.toPixel(v);
-        painter.drawLine(px, plot.frame.bottom(), px, plot.frame.bottom() + kTickLength);
-        const QString label = xLabel(v);
-        const int w = metrics.horizontalAdvance(label);
-        painter.drawText(px - w / 2, plot.frame.bottom() + kTickLength + metrics.ascent() + 1, label);
-    }
-    const double yStep = TickStep(plot.y, yIncrement, metrics, yLabel, false);
-    for (double v : AxisTickValues(plot.y.minimum, plot.y.maximum, yStep)) {
-        const int py = plot.y.toPixel(v);
-        painter.drawLine(plot.frame.left() - kTickLength, py, plot.frame.left(), py);
-        const QString label = yLabel(v);
-        const int w = metrics.horizontalAdvance(label);
-        painter.drawText(plot.frame.left() - kTickLength - 3 - w, py + metrics.ascent() / 2 - 1, label);
-    }
-}
-
-void DrawTitle(QPainter& painter, const QRect& area, const QString& title) {
-    painter.setPen(QApplication::palette().color(QPalette::Text));
-    painter.drawText(area.adjusted(kLeftMargin, 2, -kRightMargin, 0), Qt::AlignLeft | Qt::AlignTop, title);
-}
-
-void DrawEmpty(QPainter& painter, const QRect& area) {
-    painter.setPen(QApplication::palette().color(QPalette::Text));
-    painter.drawText(area, Qt::AlignCenter, QStringLiteral("No shots"));
-}
-
-QString NumberLabel(double v) {
-    ChartAxis axis;
-    axis.valueFormat = QStringLiteral("0.##");
-    return AxisLabelText(axis, v);
-}
-
-QColor Accent() {
-    return QApplication::palette().color(QPalette::Highlight);
-}
-
-QColor CurveColor() {
-    return QColor(214, 64, 52);
+PlotStyle ScreenStyle() {
+    return PlotStyle::FromPalette(QApplication::palette());
 }
 
 QLabel* AddLabel(QGridLayout* grid, int row, int column, Qt::Alignment alignment) {
@@ -194,7 +70,8 @@ void StatsView::buildLayout() {
                                 fontMetrics().horizontalAdvance(QStringLiteral("0000.00 .. 0000.00 km/h")));
     top->addLayout(grid);
     histogramChart =
-        new PaintArea([this](QPainter& p, const QRect& r) { paintHistogram(p, r); }, chartPaints, this);
+        new PlotArea([this](QPainter& p, const QRect& r) { paintHistogram(p, r); }, chartPaints, this);
+    histogramChart->setMinimumSize(240, 150);
     histogramChart->setObjectName(QStringLiteral("histogram"));
     top->addWidget(histogramChart, 1);
     layout->addLayout(top);
@@ -203,7 +80,8 @@ void StatsView::buildLayout() {
     sentence->setWordWrap(true);
     layout->addWidget(sentence);
 
-    trendChart = new PaintArea([this](QPainter& p, const QRect& r) { paintTrend(p, r); }, chartPaints, this);
+    trendChart = new PlotArea([this](QPainter& p, const QRect& r) { paintTrend(p, r); }, chartPaints, this);
+    trendChart->setMinimumSize(240, 150);
     trendChart->setObjectName(QStringLiteral("trend"));
     layout->addWidget(trendChart, 1);
 }
@@ -263,38 +141,39 @@ void StatsView::keyPressEvent(QKeyEvent* event) {
 }
 
 void StatsView::paintTrend(QPainter& painter, const QRect& area) const {
+    const PlotStyle style = ScreenStyle();
     const QString over = trend.overTime() ? QStringLiteral("time") : QStringLiteral("shot number");
-    DrawTitle(painter, area,
-              QStringLiteral("Velocity [%1] over %2, mean and \u00b11 SD").arg(input.unit, over));
+    DrawPlotTitle(painter, area, style,
+                  QStringLiteral("Velocity [%1] over %2, mean and \u00b11 SD").arg(input.unit, over));
     if (trend.y.isEmpty())
-        return DrawEmpty(painter, area);
+        return DrawPlotEmpty(painter, area, style);
 
     const double sd = stats.sd.value_or(0);
-    const Range y = Padded(Joined(Span(trend.y), {stats.mean - sd, stats.mean + sd}));
-    const Plot plot = MakePlot(area, Padded(Span(trend.x)), y);
+    const PlotRange y = PaddedRange(JoinedRange(RangeOf(trend.y), {stats.mean - sd, stats.mean + sd}));
+    const PlotFrame plot = MakePlotFrame(area, PaddedRange(RangeOf(trend.x)), y);
 
     const QRectF band(QPointF(plot.frame.left(), plot.y.toPixelF(stats.mean + sd)),
                       QPointF(plot.frame.right(), plot.y.toPixelF(stats.mean - sd)));
-    QColor bandColor = Accent();
+    QColor bandColor = style.accent;
     bandColor.setAlpha(45);
     painter.fillRect(band, bandColor);
-    painter.setPen(QPen(QApplication::palette().color(QPalette::Text), 1, Qt::DashLine));
+    painter.setPen(QPen(style.text, 1, Qt::DashLine));
     const double meanY = plot.y.toPixelF(stats.mean);
     painter.drawLine(QPointF(plot.frame.left(), meanY), QPointF(plot.frame.right(), meanY));
 
     const QDateTime origin = trend.origin;
-    const LabelText xLabel = trend.overTime() ? LabelText([origin](double v) {
+    const PlotLabel xLabel = trend.overTime() ? PlotLabel([origin](double v) {
         return origin.addMSecs(qint64(v * 1000)).toString(QStringLiteral("HH:mm:ss"));
     })
-                                              : LabelText(NumberLabel);
-    DrawAxes(painter, plot, xLabel, 1, NumberLabel, 0);
+                                              : PlotLabel(PlotNumberLabel);
+    DrawPlotAxes(painter, plot, style, xLabel, 1, PlotNumberLabel, 0);
 
     QPolygonF line;
     line.reserve(trend.y.size());
     for (qsizetype i = 0; i < trend.y.size(); ++i)
         line.append(plot.at(trend.x[i], trend.y[i]));
     painter.setClipRect(plot.frame);
-    painter.setPen(QPen(Accent(), 1.5));
+    painter.setPen(QPen(style.accent, 1.5));
     // Stroked one segment at a time: a single antialiased path of a jagged string costs far more to fill.
     QList<QLineF> segments;
     segments.reserve(line.size());
@@ -303,32 +182,34 @@ void StatsView::paintTrend(QPainter& painter, const QRect& area) const {
     painter.drawLines(segments);
     if (line.size() > kMostMarkers)
         return;
-    painter.setBrush(Accent());
+    painter.setBrush(style.accent);
     for (const QPointF& p : line)
         painter.drawEllipse(p, 2.5, 2.5);
 }
 
 void StatsView::paintHistogram(QPainter& painter, const QRect& area) const {
-    DrawTitle(painter, area, QStringLiteral("Shots per band, normal curve of the same mean and SD"));
+    const PlotStyle style = ScreenStyle();
+    DrawPlotTitle(painter, area, style,
+                  QStringLiteral("Shots per band, normal curve of the same mean and SD"));
     if (histogram.counts.isEmpty())
-        return DrawEmpty(painter, area);
+        return DrawPlotEmpty(painter, area, style);
 
     const int bins = static_cast<int>(histogram.counts.size());
-    Range x{histogram.start, histogram.edge(bins)};
+    PlotRange x{histogram.start, histogram.edge(bins)};
     const double sd = stats.sd.value_or(0);
     const double perDensity = stats.count * histogram.width; // density to shots per bin
     double top = *std::max_element(histogram.counts.begin(), histogram.counts.end());
     if (sd > 0) {
-        x = Joined(x, {stats.mean - 3 * sd, stats.mean + 3 * sd});
+        x = JoinedRange(x, {stats.mean - 3 * sd, stats.mean + 3 * sd});
         top = std::max(top, perDensity * NormalDensity(stats.mean, stats.mean, sd));
     }
-    const Plot plot = MakePlot(area, x, {0, top * 1.1});
-    DrawAxes(painter, plot, NumberLabel, 0, NumberLabel, 1);
+    const PlotFrame plot = MakePlotFrame(area, x, {0, top * 1.1});
+    DrawPlotAxes(painter, plot, style, PlotNumberLabel, 0, PlotNumberLabel, 1);
 
     painter.setClipRect(plot.frame);
-    QColor fill = Accent();
+    QColor fill = style.accent;
     fill.setAlpha(150);
-    painter.setPen(QPen(QApplication::palette().color(QPalette::Text), 1));
+    painter.setPen(QPen(style.text, 1));
     painter.setBrush(fill);
     for (int i = 0; i < bins; ++i)
         painter.drawRect(
@@ -342,6 +223,6 @@ void StatsView::paintHistogram(QPainter& painter, const QRect& area) const {
         i == 0 ? curve.moveTo(p) : curve.lineTo(p);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(CurveColor(), 2));
+    painter.setPen(QPen(style.curve, 2));
     painter.drawPath(curve);
 }

@@ -28,8 +28,18 @@ set(VELORA_CORE_SOURCES
     core/stat_intervals.h
     core/stats_trend.cpp
     core/stats_trend.h
+    core/string_comparison.cpp
+    core/string_comparison.h
+    core/string_ladder.cpp
+    core/string_ladder.h
     core/string_stats.cpp
     core/string_stats.h
+    core/strings_analysis.cpp
+    core/strings_analysis.h
+    core/strings_graph_data.cpp
+    core/strings_graph_data.h
+    core/strings_model.cpp
+    core/strings_model.h
     core/text_contrast.cpp
     core/text_contrast.h
     core/units.cpp
@@ -45,6 +55,8 @@ set(VELORA_CORE_SOURCES
     links/shot_intake.h
     files/autosave.cpp
     files/autosave.h
+    files/compare_report.cpp
+    files/compare_report.h
     files/import.h
     files/import_detect.cpp
     files/import_fit.cpp
@@ -59,6 +71,8 @@ set(VELORA_CORE_SOURCES
     files/import_text.cpp
     files/import_text.h
     files/import_xlsx.cpp
+    files/name_value.cpp
+    files/name_value.h
     files/naming.cpp
     files/naming.h
     files/shot_file.cpp
@@ -73,6 +87,10 @@ set(VELORA_CORE_SOURCES
     files/shot_time.h
     files/stats_report.cpp
     files/stats_report.h
+    files/string_sources.cpp
+    files/string_sources.h
+    files/strings_file.cpp
+    files/strings_file.h
     files/text_trim.cpp
     files/text_trim.h
     chart/chart_axis.cpp
@@ -146,4 +164,10 @@ set(VELORA_UI_SOURCES
     chart/JpegWriter.h
     chart/StatsView.cpp
     chart/StatsView.h
+    chart/StringsWindow.cpp
+    chart/StringsWindow.h
+    chart/plot_painter.cpp
+    chart/plot_painter.h
+    chart/strings_graph.cpp
+    chart/strings_graph.h
 )

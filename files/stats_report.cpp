@@ -42,21 +42,6 @@ SpeedUnit UnitOf(bool metric, bool large) {
     return SpeedUnit::MetresPerSecond;
 }
 
-// Independent of the user's locale: scripts read these numbers.
-QString Number(double value) {
-    const QString text = QString::number(value, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
-}
-
-// A name or path must not break the table's columns or rows.
-QString Cell(QString text) {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
-    }
-    return text;
-}
-
 qsizetype ColumnStartingWith(const QStringList& columns, const QString& prefix) {
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (columns[i].trimmed().startsWith(prefix, Qt::CaseInsensitive))
@@ -85,6 +70,20 @@ ShotStringsRead Failure(const QString& reason) {
 }
 
 } // namespace
+
+// Independent of the user's locale: scripts read these numbers.
+QString ReportNumber(double value) {
+    const QString text = QString::number(value, 'f', 2);
+    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+}
+
+QString ReportCell(QString text) {
+    for (QChar& c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return text;
+}
 
 std::optional<SpeedUnit> SpeedUnitFromName(const QString& name) {
     for (const UnitName& entry : kUnits) {
@@ -166,10 +165,10 @@ QStringList StatsReportRows(const QString& file, const QList<ShotString>& string
         for (double mps : string.metresPerSecond)
             values.append(mps / factor);
         const StringStatistics s = ComputeStringStatistics(values);
-        QStringList cells{Cell(file),     Cell(string.name),  QString::number(s.shots),
-                          Number(s.mean), Number(s.sd),       Number(s.es),
-                          Number(s.min),  Number(s.max),      Number(s.median),
-                          Number(s.cv),   SpeedUnitName(unit)};
+        QStringList cells{ReportCell(file),     ReportCell(string.name), QString::number(s.shots),
+                          ReportNumber(s.mean), ReportNumber(s.sd),      ReportNumber(s.es),
+                          ReportNumber(s.min),  ReportNumber(s.max),     ReportNumber(s.median),
+                          ReportNumber(s.cv),   SpeedUnitName(unit)};
         if (intervals)
             cells.append(CiColumnsText(Summarize(values), u'\t'));
         rows.append(cells.join(u'\t'));

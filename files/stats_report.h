@@ -18,6 +18,11 @@ QString SpeedUnitName(SpeedUnit unit);
 // Metres per second in one unit.
 double MetresPerSecondPer(SpeedUnit unit);
 
+// A number as the reports print it: "." and two decimals whatever the locale, "0.00" for a tiny negative.
+QString ReportNumber(double value);
+// A name or path as a report's cell: tabs and line breaks become spaces, so that they cannot break the table.
+QString ReportCell(QString text);
+
 // One string of shots as any reader hands it over: its name (empty when the file gives none) and its
 // velocities in m/s, in shot order.
 struct ShotString {

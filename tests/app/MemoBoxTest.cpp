@@ -146,7 +146,7 @@ void FillShotList(FormFixture& fixture, int shots, int logLines) {
         fixture.form().Log(QStringLiteral("Connected %1").arg(i));
     QCoreApplication::processEvents();
     ASSERT_EQ(fixture.form().Memo1->lineCount(), shots + logLines);
-    ASSERT_EQ(fixture.form().ShotSeries.size(), std::size_t(shots));
+    ASSERT_EQ(fixture.form().shotSession().shotCount(), shots);
 }
 
 int LogLines(const MemoBox& memo) {
@@ -161,7 +161,7 @@ TEST(ShotListCut, LogLinesTakeNoPlaceOfTheKeptShots) {
     FillShotList(fixture, kShotCutThreshold, 150);
     fixture.feed({QStringLiteral("349")});
     EXPECT_EQ(form.Memo1->shotLines().size(), kKeptShots);
-    EXPECT_EQ(form.ShotSeries.size(), std::size_t(kKeptShots));
+    EXPECT_EQ(form.shotSession().shotCount(), kKeptShots);
     EXPECT_EQ(LogLines(*form.Memo1), 150); // all newer than the shots cut
     EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), form.Memo1->shotLines().back());
 }

@@ -112,3 +112,51 @@ TEST(CommandLineFiles, FileFormatFollowsTheName) {
     EXPECT_EQ(TxtModeForFile("shots.tsv"), std::nullopt);
     EXPECT_EQ(TxtModeForFile("txt"), std::nullopt);
 }
+
+TEST(CommandLineParse, CompareAndItsOptions) {
+    CommandLine command = Parse({"--compare", "a.csv=44.6", "card", "--out", "g.svg", "--size", "640x480"});
+    ASSERT_EQ(command.action, CommandAction::Compare) << command.error.toStdString();
+    EXPECT_EQ(command.files, (QStringList{"a.csv=44.6", "card"}));
+    EXPECT_EQ(command.outPath, "g.svg");
+    EXPECT_EQ(command.outSize, QSize(640, 480));
+    command = Parse({"--compare", "a.csv"});
+    EXPECT_EQ(command.outSize, QSize(kDefaultGraphWidth, kDefaultGraphHeight));
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } mistakes[] = {
+        {{"--compare"}, "--compare needs at least one source"},
+        {{"--compare", "--stats", "a.csv"}, "do not go together"},
+        {{"--compare", "a.csv", "--out", "g.jpg"}, ".png, .svg or .pdf"},
+        {{"--compare", "a.csv", "--out", "g.png", "--size", "big"}, "--size takes WIDTHxHEIGHT"},
+        {{"--compare", "a.csv", "--out", "g.png", "--size", "50x50"}, "--size takes WIDTHxHEIGHT"},
+    };
+    for (const auto& c : mistakes) {
+        const CommandLine wrong = Parse(c.arguments);
+        EXPECT_EQ(wrong.action, CommandAction::Error) << c.says;
+        EXPECT_TRUE(wrong.error.contains(c.says)) << wrong.error.toStdString();
+    }
+}
+
+// Without --out the comparison prints its table; with it and no painter it says it cannot draw.
+TEST(CommandLineRun, CompareWithoutAPainterRefusesTheGraph) {
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    EXPECT_EQ(RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err),
+              1);
+    EXPECT_TRUE(errText.contains("cannot draw graphs")) << errText.toStdString();
+    int drawn = 0;
+    const StringsGraphWriter writer = [&drawn](const StringsGraphData&, const QString&, const QSize&) {
+        ++drawn;
+        return QString();
+    };
+    errText.clear();
+    EXPECT_EQ(
+        RunWithoutWindow(Parse({"--compare", "/nonexistent/a.csv", "--out", "/tmp/g.png"}), out, err, writer),
+        1);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(outText.isEmpty());
+    EXPECT_TRUE(errText.startsWith("velora: /nonexistent/a.csv: ")) << errText.toStdString();
+}

@@ -1,5 +1,6 @@
 // The program as a user runs it: help, version and the statistics report without any display, and windows
 // with their own settings files.
+#include "support/device_folder.h"
 #include "support/file_bytes.h"
 #include "support/saved_shot_file.h"
 
@@ -194,6 +195,50 @@ TEST_F(VeloraProcessTest, TwoWindowsWithTheirOwnSettingsFiles) {
     if (!besideExisted) {
         EXPECT_FALSE(QFileInfo::exists(besideProgram));
     }
+}
+
+// A LabRadar card and a MagnetoSpeed log in one folder: --stats reads it recursively and says what it
+// skipped.
+TEST_F(VeloraProcessTest, StatsReadsAFolderAsDevicesWriteIt) {
+    WriteMixedCard(temp.filePath("card"));
+    const Finished run = Velora({"--stats", "--unit", "ft/s", temp.filePath("card")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 4) << run.out.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(temp.filePath("card/LBR/SR0001/SR0001 Report.csv") + "\t"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("\t3\t2811.00\t6.00\t12.00\t")) << lines[1].toStdString();
+    EXPECT_EQ(run.err, "velora: " + temp.filePath("card") + ": 3 track files and 2 unknown files skipped\n");
+
+    const Finished empty = Velora({"--stats", temp.filePath("home")});
+    EXPECT_EQ(empty.exitCode, 1);
+}
+
+// The comparison without any display: the table, and the graph in each format (QT_QPA_PLATFORM is not set).
+TEST_F(VeloraProcessTest, CompareNeedsNoDisplay) {
+    const QString a = Write("43.5gr.txt", "2780\n2786\n");
+    const QString b = Write("44.0gr.txt", "2800\n2804\n");
+    const Finished table =
+        Velora({"--compare", "--unit", "ft/s", "--input-unit", "ft/s", b, a, temp.filePath("none.csv")});
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_EQ(table.out, "string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi\n"
+                         "43.5gr\t43.50\t2\t2783.00\t4.24\t6.00\t2744.88\t2821.12\t-\t-\t-\n"
+                         "44.0gr\t44.00\t2\t2802.00\t2.83\t4.00\t2776.59\t2827.41\t19.00\t1.07\t36.93\n"
+                         "slope\t38.00\tft/s per unit of the variable\n");
+    EXPECT_TRUE(table.err.startsWith("velora: " + temp.filePath("none.csv") + ": "))
+        << table.err.toStdString();
+    EXPECT_EQ(table.err.count('\n'), 1);
+
+    for (const char* suffix : {"png", "svg", "pdf"}) {
+        const QString out = temp.filePath(QString("graph.") + suffix);
+        const Finished graph =
+            Velora({"--compare", "--input-unit", "ft/s", a, b, "--out", out, "--size", "800x500"});
+        EXPECT_EQ(graph.exitCode, 0) << suffix << graph.err.toStdString();
+        EXPECT_EQ(graph.out, "");
+        EXPECT_GT(QFileInfo(out).size(), 1000) << suffix;
+    }
+    const Finished wrong = Velora({"--compare", a, "--out", temp.filePath("graph.gif")});
+    EXPECT_EQ(wrong.exitCode, 2);
 }
 
 int main(int argc, char** argv) {

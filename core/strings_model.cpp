@@ -1,0 +1,488 @@
+#include "core/strings_model.h"
+
+#include "core/rtl_format.h"
+#include "files/name_value.h"
+#include "files/stats_report.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <span>
+
+namespace {
+
+QString Fixed(double value) {
+    return FloatToStrFFixed(value, 2);
+}
+
+bool SameString(const ShotStringRow& a, const ShotStringRow& b) {
+    return a.metresPerSecond == b.metresPerSecond && a.when == b.when;
+}
+
+// A value typed in the table: "." or "," as the decimal separator; empty clears it.
+std::optional<std::optional<double>> ParseTypedValue(const QString& text) {
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::optional<double>();
+    trimmed.replace(u',', u'.');
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return std::optional<double>(value);
+}
+
+} // namespace
+
+QString SourceText(const StringSource& source) {
+    switch (source.kind) {
+    case StringSource::Kind::Series:
+        return QStringLiteral("main window series");
+    case StringSource::Kind::Ladder:
+        return QStringLiteral("ladder");
+    case StringSource::Kind::File:
+        break;
+    }
+    const QString name = QFileInfo(source.path).fileName();
+    return source.index > 0 ? name + QStringLiteral(" #") + QString::number(source.index + 1) : name;
+}
+
+StringsModel::StringsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+StatSummary StringsModel::summarize(const ShotStringRow& row) const {
+    QList<double> values;
+    values.reserve(row.metresPerSecond.size());
+    for (double mps : row.metresPerSecond)
+        values.append(mps / factor);
+    return Summarize(std::span<const double>(values.constData(), values.size()));
+}
+
+void StringsModel::setUnit(double metresPerSecondPerUnit, const QString& unitCaption) {
+    if (factor == metresPerSecondPerUnit && caption == unitCaption)
+        return;
+    factor = metresPerSecondPerUnit;
+    caption = unitCaption;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        summaries[i] = summarize(items[i]);
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!items.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    emit stringsChanged();
+}
+
+void StringsModel::setVariable(const StringsVariable& variable) {
+    var = variable;
+    emit headerDataChanged(Qt::Horizontal, Value, Value);
+    if (!items.isEmpty())
+        emit dataChanged(index(0, Value), index(rowCount() - 1, Value));
+    emit stringsChanged();
+}
+
+StringsModel::Added StringsModel::addRows(const QList<ShotStringRow>& rows) {
+    Added outcome;
+    QList<ShotStringRow> fresh;
+    for (const ShotStringRow& row : rows) {
+        const auto same = [&row](const ShotStringRow& other) { return SameString(row, other); };
+        if (std::any_of(items.begin(), items.end(), same) || std::any_of(fresh.begin(), fresh.end(), same)) {
+            outcome.duplicates.append(row.name);
+            continue;
+        }
+        fresh.append(row);
+    }
+    if (fresh.isEmpty())
+        return outcome;
+    // New rows go before the live row, which stays last while it grows.
+    const int at = liveRow() >= 0 ? liveRow() : rowCount();
+    beginInsertRows({}, at, at + int(fresh.size()) - 1);
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        items.insert(at + i, fresh[i]);
+        summaries.insert(at + i, summarize(fresh[i]));
+    }
+    endInsertRows();
+    outcome.added = int(fresh.size());
+    emit stringsChanged();
+    return outcome;
+}
+
+void StringsModel::clear() {
+    beginResetModel();
+    items.clear();
+    summaries.clear();
+    endResetModel();
+    emit stringsChanged();
+}
+
+std::optional<double> StringsModel::value(int i) const {
+    const ShotStringRow& row = items[i];
+    if (row.typedValue)
+        return row.typedValue;
+    const std::optional<WeightUnit> unit = WeightUnitFromName(var.unit);
+    if (!unit)
+        return std::nullopt;
+    const std::optional<NamedWeight> named = WeightFromName(row.name);
+    if (!named)
+        return std::nullopt;
+    return WeightIn(*named, *unit);
+}
+
+bool StringsModel::valueFromName(int i) const {
+    return !items[i].typedValue && value(i).has_value();
+}
+
+double StringsModel::graphValue(int i) const {
+    return value(i).value_or(i + 1);
+}
+
+QList<double> StringsModel::displayVelocities(int i) const {
+    QList<double> values;
+    values.reserve(items[i].metresPerSecond.size());
+    for (double mps : items[i].metresPerSecond)
+        values.append(mps / factor);
+    return values;
+}
+
+bool StringsModel::anyValue() const {
+    for (int i = 0; i < rowCount(); ++i) {
+        if (items[i].included && !items[i].metresPerSecond.isEmpty() && value(i))
+            return true;
+    }
+    return false;
+}
+
+QList<LadderPoint> StringsModel::ladderPoints(bool leaveOutWithoutValue) const {
+    QList<LadderPoint> points;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (!items[i].included || items[i].metresPerSecond.isEmpty())
+            continue;
+        if (leaveOutWithoutValue && !value(i))
+            continue;
+        points.append({items[i].name, graphValue(i), displayVelocities(i), summaries[i]});
+    }
+    return points;
+}
+
+bool StringsModel::moveRowTo(int from, int to) {
+    if (from < 0 || to < 0 || from >= rowCount() || to >= rowCount() || from == to)
+        return false;
+    // Qt counts the destination before the move: one past the target when moving down.
+    if (!beginMoveRows({}, from, from, {}, to > from ? to + 1 : to))
+        return false;
+    items.move(from, to);
+    summaries.move(from, to);
+    endMoveRows();
+    emit stringsChanged();
+    return true;
+}
+
+int StringsModel::liveRow() const {
+    for (int i = 0; i < rowCount(); ++i) {
+        if (items[i].live)
+            return i;
+    }
+    return -1;
+}
+
+void StringsModel::setLiveShots(const QList<double>& metresPerSecond, double value,
+                                const QDateTime& started) {
+    int at = liveRow();
+    if (at < 0) {
+        ShotStringRow row;
+        row.live = true;
+        row.source.kind = StringSource::Kind::Ladder;
+        at = rowCount();
+        beginInsertRows({}, at, at);
+        items.append(row);
+        summaries.append(StatSummary());
+        endInsertRows();
+    }
+    ShotStringRow& row = items[at];
+    row.metresPerSecond = metresPerSecond;
+    row.typedValue = value;
+    row.when = started;
+    row.name = QStringLiteral("Ladder %1 (shooting)").arg(FloatToStrFGeneral(value));
+    rowChanged(at);
+}
+
+bool StringsModel::finishLive() {
+    const int at = liveRow();
+    if (at < 0)
+        return false;
+    if (items[at].metresPerSecond.isEmpty()) {
+        dropLive();
+        return false;
+    }
+    items[at].live = false;
+    items[at].name = QStringLiteral("Ladder %1").arg(FloatToStrFGeneral(items[at].typedValue.value_or(0)));
+    rowChanged(at);
+    return true;
+}
+
+void StringsModel::dropLive() {
+    const int at = liveRow();
+    if (at >= 0)
+        removeRows(at, 1);
+}
+
+void StringsModel::rowChanged(int i) {
+    summaries[i] = summarize(items[i]);
+    emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
+    emit stringsChanged();
+}
+
+int StringsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(items.size());
+}
+
+int StringsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StringsModel::displayData(int r, int column) const {
+    const ShotStringRow& row = items[r];
+    const StatSummary& s = summaries[r];
+    const bool any = s.count > 0;
+    switch (column) {
+    case Name:
+        return row.name;
+    case When:
+        return row.when.isValid() ? row.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    case Shots:
+        return s.count;
+    case Mean:
+        return any ? Fixed(s.mean) : QString();
+    case Sd:
+        return s.sd ? Fixed(*s.sd) : QStringLiteral("-");
+    case Es:
+        return any ? Fixed(s.extremeSpread) : QString();
+    case MeanCi:
+        return s.meanCi ? Fixed(s.meanCi->lo) + QStringLiteral(" .. ") + Fixed(s.meanCi->hi)
+                        : QStringLiteral("-");
+    case Value: {
+        const std::optional<double> v = value(r);
+        return v ? FloatToStrFGeneral(*v) : QString();
+    }
+    case Notes:
+        return row.notes;
+    case Source:
+        return SourceText(row.source);
+    default:
+        return {};
+    }
+}
+
+QVariant StringsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int r = index.row();
+    const int column = index.column();
+    if (role == Qt::CheckStateRole && column == Included)
+        return items[r].included ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DisplayRole)
+        return displayData(r, column);
+    if (role == Qt::EditRole && column == Value)
+        return items[r].typedValue ? FloatToStrFGeneral(*items[r].typedValue) : QString();
+    if (role == Qt::EditRole)
+        return displayData(r, column);
+    if (role == Qt::ToolTipRole && column == Source)
+        return items[r].source.path.isEmpty() ? SourceText(items[r].source) : items[r].source.path;
+    if (role == Qt::ToolTipRole && column == Value && valueFromName(r))
+        return QStringLiteral("From the name; a typed value wins");
+    if (role == Qt::TextAlignmentRole && column >= Shots && column <= Value)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+bool StringsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= rowCount())
+        return false;
+    ShotStringRow& row = items[index.row()];
+    if (role == Qt::CheckStateRole && index.column() == Included) {
+        row.included = value.toInt() == Qt::Checked;
+    } else if (role != Qt::EditRole) {
+        return false;
+    } else if (index.column() == Name) {
+        row.name = value.toString();
+    } else if (index.column() == Notes) {
+        row.notes = value.toString();
+    } else if (index.column() == Value) {
+        const std::optional<std::optional<double>> typed = ParseTypedValue(value.toString());
+        if (!typed)
+            return false;
+        row.typedValue = *typed;
+    } else {
+        return false;
+    }
+    rowChanged(index.row());
+    return true;
+}
+
+Qt::ItemFlags StringsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (index.column()) {
+    case Included:
+        return flags | Qt::ItemIsUserCheckable;
+    case Name:
+    case Notes:
+        return flags | Qt::ItemIsEditable;
+    case Value:
+        return items[index.row()].live ? flags : flags | Qt::ItemIsEditable;
+    default:
+        return flags;
+    }
+}
+
+QVariant StringsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const QString unit = QStringLiteral(" [") + caption + u']';
+    switch (section) {
+    case Included:
+        return QStringLiteral("On");
+    case Name:
+        return QStringLiteral("Name");
+    case When:
+        return QStringLiteral("Date and time");
+    case Shots:
+        return QStringLiteral("Shots");
+    case Mean:
+        return QStringLiteral("Mean") + unit;
+    case Sd:
+        return QStringLiteral("SD") + unit;
+    case Es:
+        return QStringLiteral("ES") + unit;
+    case MeanCi:
+        return QStringLiteral("Mean 95 % CI") + unit;
+    case Value:
+        return var.unit.isEmpty() ? var.name : var.name + QStringLiteral(" [") + var.unit + u']';
+    case Notes:
+        return QStringLiteral("Notes");
+    case Source:
+        return QStringLiteral("Source");
+    default:
+        return {};
+    }
+}
+
+bool StringsModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    items.remove(row, count);
+    summaries.remove(row, count);
+    endRemoveRows();
+    emit stringsChanged();
+    return true;
+}
+
+QVariant StringsModel::sortKey(int r, int column) const {
+    const StatSummary& s = summaries[r];
+    switch (column) {
+    case Included:
+        return items[r].included;
+    case When:
+        return items[r].when;
+    case Shots:
+        return s.count;
+    case Mean:
+        return s.mean;
+    case Sd:
+        return s.sd.value_or(-1);
+    case Es:
+        return s.extremeSpread;
+    case MeanCi:
+        return s.meanCi ? s.meanCi->hi - s.meanCi->lo : -1.0;
+    case Value:
+        return graphValue(r);
+    default:
+        return displayData(r, column);
+    }
+}
+
+void StringsModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= ColumnCount || items.size() < 2)
+        return;
+    QList<int> permutation(rowCount());
+    std::iota(permutation.begin(), permutation.end(), 0);
+    QList<QVariant> keys;
+    for (int i = 0; i < rowCount(); ++i)
+        keys.append(sortKey(i, column));
+    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+        const QPartialOrdering c = QVariant::compare(keys[a], keys[b]);
+        return order == Qt::AscendingOrder ? c == QPartialOrdering::Less : c == QPartialOrdering::Greater;
+    });
+    emit layoutAboutToBeChanged();
+    QList<ShotStringRow> sortedItems;
+    QList<StatSummary> sortedSummaries;
+    for (int i : permutation) {
+        sortedItems.append(items[i]);
+        sortedSummaries.append(summaries[i]);
+    }
+    const QModelIndexList before = persistentIndexList();
+    items = sortedItems;
+    summaries = sortedSummaries;
+    QModelIndexList after;
+    for (const QModelIndex& old : before)
+        after.append(index(int(permutation.indexOf(old.row())), old.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+    emit stringsChanged();
+}
+
+namespace {
+
+QString CsvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString CsvBound(const std::optional<Interval>& interval, double Interval::*bound) {
+    return interval ? ReportNumber((*interval).*bound) : QString();
+}
+
+} // namespace
+
+QString StringsTableCsv(const StringsModel& model) {
+    const StringsVariable& variable = model.variable();
+    const QString unit = model.unitCaption();
+    QStringList header{QStringLiteral("name"),
+                       QStringLiteral("date"),
+                       QStringLiteral("shots"),
+                       QStringLiteral("mean [%1]").arg(unit),
+                       QStringLiteral("sd [%1]").arg(unit),
+                       QStringLiteral("es [%1]").arg(unit),
+                       QStringLiteral("mean_lo [%1]").arg(unit),
+                       QStringLiteral("mean_hi [%1]").arg(unit),
+                       variable.unit.isEmpty() ? variable.name
+                                               : variable.name + QStringLiteral(" [") + variable.unit + u']',
+                       QStringLiteral("notes"),
+                       QStringLiteral("source")};
+    for (QString& field : header)
+        field = CsvField(field);
+    QString text = header.join(u',') + u'\n';
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const ShotStringRow& row = model.row(i);
+        const StatSummary& s = model.summary(i);
+        const std::optional<double> value = model.value(i);
+        const QStringList fields{
+            CsvField(row.name),
+            row.when.isValid() ? row.when.toString(Qt::ISODate) : QString(),
+            QString::number(s.count),
+            s.count > 0 ? ReportNumber(s.mean) : QString(),
+            s.sd ? ReportNumber(*s.sd) : QString(),
+            s.count > 0 ? ReportNumber(s.extremeSpread) : QString(),
+            CsvBound(s.meanCi, &Interval::lo),
+            CsvBound(s.meanCi, &Interval::hi),
+            value ? FloatToStrFGeneral(*value) : QString(),
+            CsvField(row.notes),
+            CsvField(row.source.path.isEmpty() ? SourceText(row.source) : row.source.path),
+        };
+        text += fields.join(u',') + u'\n';
+    }
+    return text;
+}

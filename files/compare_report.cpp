@@ -1,0 +1,153 @@
+#include "files/compare_report.h"
+
+#include "files/string_sources.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+
+void Report(QTextStream& err, const QString& source, const QString& what) {
+    err << "velora: " << source << ": " << what << '\n';
+    err.flush();
+}
+
+QList<ShotStringRow> WithValue(QList<ShotStringRow> rows, const std::optional<double>& value) {
+    if (value) {
+        for (ShotStringRow& row : rows)
+            row.typedValue = value;
+    }
+    return rows;
+}
+
+bool GatherFolder(const CompareArgument& argument, SpeedUnit txtUnit, QList<ShotStringRow>& rows,
+                  QTextStream& err) {
+    const FolderListing listing = ListShotFiles(argument.path);
+    if (!listing.error.isEmpty()) {
+        Report(err, argument.path, listing.error);
+        return false;
+    }
+    if (!SkippedText(listing).isEmpty())
+        Report(err, argument.path, SkippedText(listing));
+    bool ok = true;
+    for (const QString& file : listing.files) {
+        const SourceRead read = ReadStringSource(file, txtUnit);
+        if (!read.ok()) {
+            Report(err, file, read.error);
+            ok = false;
+        }
+        rows += WithValue(read.rows, argument.value);
+    }
+    return ok;
+}
+
+bool GatherStringsFile(const CompareArgument& argument, StringsDocument& document, bool first,
+                       QList<ShotStringRow>& rows, QTextStream& err) {
+    const StringsFileRead read = ReadStringsFile(argument.path);
+    if (!read.ok()) {
+        Report(err, argument.path, read.error);
+        return false;
+    }
+    for (const QString& notice : read.notices)
+        Report(err, argument.path, notice);
+    if (first) {
+        document.variable = read.document.variable;
+        document.details = read.document.details;
+        document.choices = read.document.choices;
+    }
+    for (const ShotStringRow& row : read.document.rows) {
+        if (row.included)
+            rows += WithValue({row}, argument.value);
+    }
+    return true;
+}
+
+bool GatherOne(const CompareArgument& argument, SpeedUnit txtUnit, StringsDocument& document,
+               bool& firstStringsFile, QList<ShotStringRow>& rows, QTextStream& err) {
+    if (QFileInfo(argument.path).isDir())
+        return GatherFolder(argument, txtUnit, rows, err);
+    if (IsStringsFile(argument.path)) {
+        const bool first = firstStringsFile;
+        firstStringsFile = false;
+        return GatherStringsFile(argument, document, first, rows, err);
+    }
+    const SourceRead read = ReadStringSource(argument.path, txtUnit);
+    if (!read.ok()) {
+        Report(err, argument.path, read.error);
+        return false;
+    }
+    rows += WithValue(read.rows, argument.value);
+    return true;
+}
+
+QString Bound(const std::optional<Interval>& interval, double Interval::*bound) {
+    return interval ? ReportNumber((*interval).*bound) : QStringLiteral("-");
+}
+
+QString PointLine(const LadderPoint& point, const LadderStep& step, bool first) {
+    const StatSummary& s = point.summary;
+    const std::optional<Interval> stepCi =
+        step.difference ? std::optional<Interval>(step.difference->ci) : std::nullopt;
+    return QStringList{ReportCell(point.name),
+                       ReportNumber(point.x),
+                       QString::number(s.count),
+                       ReportNumber(s.mean),
+                       s.sd ? ReportNumber(*s.sd) : QStringLiteral("-"),
+                       ReportNumber(s.extremeSpread),
+                       Bound(s.meanCi, &Interval::lo),
+                       Bound(s.meanCi, &Interval::hi),
+                       first ? QStringLiteral("-") : ReportNumber(step.change),
+                       Bound(stepCi, &Interval::lo),
+                       Bound(stepCi, &Interval::hi)}
+        .join(u'\t');
+}
+
+} // namespace
+
+CompareArgument ParseCompareArgument(const QString& argument) {
+    const qsizetype equals = argument.lastIndexOf(u'=');
+    if (equals <= 0 || QFileInfo::exists(argument))
+        return {argument, std::nullopt};
+    QString number = argument.mid(equals + 1).trimmed();
+    number.replace(u',', u'.');
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return {argument, std::nullopt};
+    return {argument.left(equals), value};
+}
+
+bool GatherCompareStrings(const QStringList& arguments, SpeedUnit txtUnit, StringsDocument& document,
+                          QTextStream& err) {
+    bool ok = true;
+    bool firstStringsFile = true;
+    QList<ShotStringRow> rows;
+    for (const QString& text : arguments)
+        ok = GatherOne(ParseCompareArgument(text), txtUnit, document, firstStringsFile, rows, err) && ok;
+    StringsModel model;
+    const StringsModel::Added added = model.addRows(rows);
+    for (const QString& name : added.duplicates)
+        Report(err, name, QStringLiteral("given twice (the same shots at the same time); counted once"));
+    document.rows = model.rows();
+    return ok;
+}
+
+StringsGraphData CompareGraphData(const StringsDocument& document, SpeedUnit unit) {
+    StringsModel model;
+    model.setUnit(MetresPerSecondPer(unit), SpeedUnitName(unit));
+    model.setVariable(document.variable);
+    model.addRows(document.rows);
+    return MakeStringsGraphData(model, document.details, document.choices, true);
+}
+
+QStringList CompareReportLines(const StringsGraphData& data) {
+    QStringList lines{
+        QStringLiteral("string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi")};
+    const LadderAnalysis& analysis = data.analysis;
+    for (qsizetype i = 0; i < analysis.points.size(); ++i)
+        lines.append(PointLine(analysis.points[i], analysis.steps[i], i == 0));
+    const QString slope = analysis.fit ? ReportNumber(analysis.fit->slope) : QStringLiteral("-");
+    lines.append(QStringLiteral("slope\t%1\t%2 per unit of the variable").arg(slope, data.unit));
+    return lines;
+}

@@ -1,0 +1,88 @@
+#include "files/compare_report.h"
+
+#include "support/device_folder.h"
+
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CompareReportTest : public ::testing::Test {
+protected:
+    // Gathers the sources (TXT velocities in ft/s) and reports in ft/s.
+    QStringList Lines(const QStringList& arguments, bool* ok = nullptr) {
+        StringsDocument document;
+        QTextStream err(&errors);
+        const bool gathered = GatherCompareStrings(arguments, SpeedUnit::FeetPerSecond, document, err);
+        if (ok)
+            *ok = gathered;
+        return CompareReportLines(CompareGraphData(document, SpeedUnit::FeetPerSecond));
+    }
+    QString File(const QString& name, const QByteArray& bytes) { return WriteUnder(dir.path(), name, bytes); }
+
+    QTemporaryDir dir;
+    QString errors;
+};
+
+const QString kHeader = "string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi";
+
+} // namespace
+
+TEST(ParseCompareArgument, ValueAfterTheLastEquals) {
+    EXPECT_EQ(ParseCompareArgument("a.csv=44.6").path, "a.csv");
+    EXPECT_EQ(ParseCompareArgument("a.csv=44,6").value, 44.6);
+    EXPECT_FALSE(ParseCompareArgument("a.csv").value.has_value());
+    EXPECT_EQ(ParseCompareArgument("x=y.csv").path, "x=y.csv");
+    EXPECT_EQ(ParseCompareArgument("=5").path, "=5");
+    QTemporaryDir dir;
+    const QString odd = WriteUnder(dir.path(), "odd=3", "800\n");
+    EXPECT_EQ(ParseCompareArgument(odd).path, odd); // an existing name is a name
+}
+
+// Figures by hand: t(1, 0.975) = 12.7062047 for the means' intervals; the step's Welch interval (df 1.7423)
+// and the slope (Sxy 9.5 / Sxx 0.25) computed independently with mpmath.
+TEST_F(CompareReportTest, RowsInAscendingValueWithStepsAndSlope) {
+    const QString a = File("44.0gr.txt", "2800\n2804\n");
+    const QString b = File("43.5gr.txt", "2780\n2786\n");
+    const QStringList lines = Lines({a, b});
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines[1], "43.5gr\t43.50\t2\t2783.00\t4.24\t6.00\t2744.88\t2821.12\t-\t-\t-");
+    EXPECT_EQ(lines[2], "44.0gr\t44.00\t2\t2802.00\t2.83\t4.00\t2776.59\t2827.41\t19.00\t1.07\t36.93");
+    EXPECT_EQ(lines[3], "slope\t38.00\tft/s per unit of the variable");
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+}
+
+TEST_F(CompareReportTest, GivenValuesWinAndRowNumbersComeLast) {
+    const QString a = File("first.txt", "2800\n");
+    const QString b = File("second 44.0gr.txt", "2790\n");
+    QStringList lines = Lines({a + "=45.5", b});
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("second 44.0gr\t44.00\t1\t2790.00\t-\t0.00\t-\t-\t-\t-\t-"))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("first\t45.50\t1\t2800.00\t-\t0.00\t-\t-\t10.00\t-\t-"))
+        << lines[2].toStdString();
+    // No value anywhere: the row numbers.
+    lines = Lines({File("x.txt", "2800\n2801\n"), File("y.txt", "2810\n")});
+    EXPECT_TRUE(lines[1].startsWith("x\t1.00\t")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("y\t2.00\t")) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], "slope\t9.50\tft/s per unit of the variable");
+    lines = Lines({File("z.txt", "2800\n")});
+    EXPECT_EQ(lines[2], "slope\t-\tft/s per unit of the variable");
+}
+
+TEST_F(CompareReportTest, FoldersUnreadableSourcesAndDuplicates) {
+    WriteMixedCard(dir.filePath("card"));
+    const QString again = File("copy/LOG.CSV", MagnetoSpeedLog());
+    bool ok = true;
+    const QStringList lines = Lines({dir.filePath("card"), again, dir.filePath("missing.csv")}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lines.size(), 1 + 4 + 1) << lines.join('\n').toStdString(); // 4 strings, the copy counted once
+    const QStringList errorLines = errors.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errorLines.size(), 4) << errors.toStdString();
+    EXPECT_EQ(errorLines[0],
+              "velora: " + dir.filePath("card") + ": 3 track files and 2 unknown files skipped");
+    EXPECT_TRUE(errorLines[1].startsWith("velora: " + dir.filePath("missing.csv") + ": "));
+    EXPECT_TRUE(errorLines[2].endsWith("given twice (the same shots at the same time); counted once"));
+}
