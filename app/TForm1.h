@@ -172,6 +172,9 @@ public:
     void ReportDroppedMeterLines();
     // `arrived`: when the line came in (a drain stamps its lines with the time it began).
     void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
+    // A meter line that is not blank but holds no velocity: logged in the list and counted in the status
+    // line.
+    void RefuseMeterLine(const QString& refusal);
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
     bool IntakePaused() const { return pendingShotQueue.paused(); }
@@ -179,6 +182,10 @@ public:
 
     // ---- Serial link (the device and its reader live in serialLink) ----
     void SetupSerialLink();
+    // OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
+    void ShowSerialState();
+    // The device went away, came back, or the wait ended: the status line, the list's log and the controls.
+    void ReportSerialGap(const SerialGap& gap);
     void ListComPorts();
     bool OpenSerialPort(bool interactive);
     void CloseSerialPort();
@@ -456,6 +463,7 @@ public:
     bool intakeActive = false;
     bool deferChartRepaint = false;
     MeterTiming meterTiming;
+    int refusedMeterLines = 0; // meter lines without a velocity since the start
 
     // ---- Links ----
     QString serialDeviceDir;

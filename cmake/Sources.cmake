@@ -37,6 +37,8 @@ set(VELORA_CORE_SOURCES
     links/pending_queue.h
     links/serial_port.cpp
     links/serial_port.h
+    links/serial_reconnect.cpp
+    links/serial_reconnect.h
     files/autosave.cpp
     files/autosave.h
     files/import.h

@@ -92,10 +92,12 @@ void TForm1::ReportDroppedMeterLines() {
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyPendingRefresh();
 
-    const std::optional<double> value = MeterLineValue(line, meterTiming, DisplayFactor());
-    if (!value)
+    const MeterVerdict verdict = ReadMeterLine(line, meterTiming, DisplayFactor());
+    if (!verdict.velocity) {
+        RefuseMeterLine(verdict.refusal);
         return;
-    const double v = *value;
+    }
+    const double v = *verdict.velocity;
     const int shotNumber = nextShotNumber++;
     if (LiveFilterRejects(shotNumber, v))
         return;
@@ -152,6 +154,15 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     if (range.on)
         UpdateRangeReadout();
+}
+
+void TForm1::RefuseMeterLine(const QString& refusal) {
+    if (refusal.isEmpty())
+        return;
+    ++refusedMeterLines;
+    // In its place among the shots, not after the rest of the drain.
+    LogOnUiThread(refusal);
+    Label20->setText(RefusedLinesStatus(refusedMeterLines));
 }
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {
