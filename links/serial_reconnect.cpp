@@ -14,6 +14,11 @@ QString MeterOn(const SerialGap& gap) {
     return QStringLiteral("Meter on ") + gap.port;
 }
 
+// Whole seconds between the clock times shown, so that "14:03:15 to 14:03:19" reads "4 s".
+QString GapLength(const SerialGap& gap) {
+    return GapDuration(gap.to.toSecsSinceEpoch() - gap.from.toSecsSinceEpoch());
+}
+
 // " as ttyUSB1" when the adapter came back under another name.
 QString BackAs(const SerialGap& gap) {
     return gap.backAs == gap.port ? QString() : QStringLiteral(" as ") + gap.backAs;
@@ -47,16 +52,14 @@ QString SerialGapStatus(const SerialGap& gap) {
         return MeterOn(gap) + QStringLiteral(" disconnected: waiting for it");
     if (gap.backAs.isEmpty())
         return MeterOn(gap) + QStringLiteral(": stopped waiting");
-    return MeterOn(gap) + QStringLiteral(" back") + BackAs(gap) + QStringLiteral(" after ") +
-           GapDuration(gap.from.secsTo(gap.to));
+    return MeterOn(gap) + QStringLiteral(" back") + BackAs(gap) + QStringLiteral(" after ") + GapLength(gap);
 }
 
 QString SerialGapLog(const SerialGap& gap) {
     if (!gap.to.isValid())
         return MeterOn(gap) + QStringLiteral(" disconnected at %1: waiting for it").arg(ClockTime(gap.from));
-    const QString missed =
-        QStringLiteral("any shot fired from %1 to %2 (%3) was not received")
-            .arg(ClockTime(gap.from), ClockTime(gap.to), GapDuration(gap.from.secsTo(gap.to)));
+    const QString missed = QStringLiteral("any shot fired from %1 to %2 (%3) was not received")
+                               .arg(ClockTime(gap.from), ClockTime(gap.to), GapLength(gap));
     if (gap.backAs.isEmpty())
         return MeterOn(gap) + QStringLiteral(": stopped waiting; ") + missed;
     return MeterOn(gap) + QStringLiteral(" back") + BackAs(gap) +

@@ -107,6 +107,9 @@ TEST(SerialGapTexts, WaitingBackAndStopped) {
         EXPECT_EQ(SerialGapStatus(c.gap), c.status);
         EXPECT_EQ(SerialGapLog(c.gap), c.log);
     }
+    // The length agrees with the clock times shown, whatever the milliseconds.
+    const SerialGap gap{"ttyUSB0", from.addMSecs(900), At(14, 3, 16).addMSecs(100), "ttyUSB0"};
+    EXPECT_EQ(SerialGapStatus(gap), "Meter on ttyUSB0 back after 4 s");
 }
 
 TEST(SerialGapTexts, Durations) {
