@@ -54,6 +54,10 @@ struct SerialBench {
     bool opened = false;
 };
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const std::size_t index =
@@ -166,8 +170,7 @@ void BM_SerialReplug(benchmark::State& state) {
                 state.SkipWithError("the unplug was not noticed");
                 return;
             }
-            noticedMs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            noticedMs.push_back(MillisecondsSince(start));
             bench.pty = std::make_unique<SocatPty>(devDir);
             start = std::chrono::steady_clock::now();
             bench.pty->send(QByteArray::number(300 + round) + " m/s nr " + QByteArray::number(round) +
@@ -176,8 +179,7 @@ void BM_SerialReplug(benchmark::State& state) {
                 state.SkipWithError("a line sent after the replug was lost");
                 return;
             }
-            backMs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            backMs.push_back(MillisecondsSince(start));
         }
         state.counters["noticed_median_ms"] = Percentile(noticedMs, 0.5);
         state.counters["noticed_max_ms"] = Percentile(noticedMs, 1.0);
