@@ -164,6 +164,9 @@ public:
     void ReportDroppedMeterLines();
     // `arrived`: when the line came in (a drain stamps its lines with the time it began).
     void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
+    // A meter line that is not blank but holds no velocity: logged in the list and counted in the status
+    // line.
+    void RefuseMeterLine(const QString& refusal);
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
     ShotIntake& shotIntake() { return intake; }
@@ -171,6 +174,10 @@ public:
 
     // ---- Serial link (the device and its reader live in serialLink) ----
     void SetupSerialLink();
+    // OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
+    void ShowSerialState();
+    // The device went away, came back, or the wait ended: the status line, the list's log and the controls.
+    void ReportSerialGap(const SerialGap& gap);
     void ListComPorts();
     bool OpenSerialPort(bool interactive);
     void CloseSerialPort();

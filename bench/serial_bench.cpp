@@ -1,5 +1,5 @@
 // Serial link figures on socat pseudo-terminals: meter-to-series latency, a flood of lines, the idle reader's
-// CPU.
+// CPU, and an unplug and replug.
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
 #include "support/socat_pty.h"
@@ -53,6 +53,10 @@ struct SerialBench {
     QTimer watchdog;
     bool opened = false;
 };
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -144,6 +148,47 @@ void BM_SerialIdleReaderCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SerialIdleReaderCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Unplug and replug of the meter's device, ten times: how long until the window notices the unplug, and from
+// the device being back (the meter sending at once) until that line is in the series; no line may be lost.
+void BM_SerialReplug(benchmark::State& state) {
+    constexpr int kRounds = 10;
+    for (auto _ : state) {
+        SerialBench bench;
+        if (!bench.opened) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        const QString devDir = bench.dir.filePath(QStringLiteral("dev"));
+        std::vector<double> noticedMs;
+        std::vector<double> backMs;
+        for (int round = 1; round <= kRounds; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            bench.pty->vanish();
+            if (!bench.pumpUntil([&] { return bench.form->serialLink.state() == SerialLink::State::Waiting; },
+                                 5000)) {
+                state.SkipWithError("the unplug was not noticed");
+                return;
+            }
+            noticedMs.push_back(MillisecondsSince(start));
+            bench.pty = std::make_unique<SocatPty>(devDir);
+            start = std::chrono::steady_clock::now();
+            bench.pty->send(QByteArray::number(300 + round) + " m/s nr " + QByteArray::number(round) +
+                            "\r\n");
+            if (!bench.pumpUntil([&] { return bench.form->shotSession().shownMps().size() == std::size_t(round); }, 5000)) {
+                state.SkipWithError("a line sent after the replug was lost");
+                return;
+            }
+            backMs.push_back(MillisecondsSince(start));
+        }
+        state.counters["noticed_median_ms"] = Percentile(noticedMs, 0.5);
+        state.counters["noticed_max_ms"] = Percentile(noticedMs, 1.0);
+        state.counters["back_median_ms"] = Percentile(backMs, 0.5);
+        state.counters["back_max_ms"] = Percentile(backMs, 1.0);
+        state.counters["shots"] = double(bench.form->shotSession().shownMps().size());
+    }
+}
+BENCHMARK(BM_SerialReplug)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

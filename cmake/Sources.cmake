@@ -51,6 +51,8 @@ set(VELORA_CORE_SOURCES
     links/pending_queue.h
     links/serial_port.cpp
     links/serial_port.h
+    links/serial_reconnect.cpp
+    links/serial_reconnect.h
     links/shot_intake.cpp
     links/shot_intake.h
     files/autosave.cpp

@@ -196,19 +196,23 @@ std::optional<QString> ExtractLastNumber(const QString& text) {
 }
 
 std::optional<double> ReadShotValue(const QString& text) {
-    const QString s = StripControlChars(text);
+    const std::optional<LocatedNumber> number = LocateShotNumber(StripControlChars(text));
+    return number ? std::optional<double>(number->value) : std::nullopt;
+}
+
+std::optional<LocatedNumber> LocateShotNumber(const QString& text) {
     double value = 0;
-    if (ParseNumber(s, value))
-        return value;
-    qsizetype e = SearchEnd(s);
-    while (e >= 0 && !IsDigit(s[e]))
+    if (ParseNumber(text, value))
+        return LocatedNumber{value, 0, text.size()};
+    qsizetype e = SearchEnd(text);
+    while (e >= 0 && !IsDigit(text[e]))
         --e;
     if (e < 0)
         return std::nullopt;
-    const qsizetype start = ExponentMantissaStart(s, NumberStart(s, e));
-    if (CutFromLongerNumber(s, start) || !ParseNumber(s.mid(start, e - start + 1), value))
+    const qsizetype start = ExponentMantissaStart(text, NumberStart(text, e));
+    if (CutFromLongerNumber(text, start) || !ParseNumber(text.mid(start, e - start + 1), value))
         return std::nullopt;
-    return value;
+    return LocatedNumber{value, start, e + 1};
 }
 
 QString StripControlChars(const QString& text) {

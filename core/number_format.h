@@ -28,3 +28,11 @@ QString StripControlChars(const QString& text);
 // Nothing when there is no number, or when the last number is only the tail of a longer one ("1.234.567",
 // "812,5,0", "5-3"): such a text cannot be read without guessing.
 std::optional<double> ReadShotValue(const QString& text);
+// Where ReadShotValue finds the number of a text that holds no control characters: its value and the span of
+// its characters, [start, end).
+struct LocatedNumber {
+    double value = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+std::optional<LocatedNumber> LocateShotNumber(const QString& text);

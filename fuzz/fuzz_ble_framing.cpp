@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto push = [&paused](const QString& line) {
         FUZZ_CHECK(!paused);
         FUZZ_CHECK(!line.isEmpty() && IsTrimmedText(line));
-        FUZZ_CHECK(!line.contains(u'\n'));
+        FUZZ_CHECK(!line.contains(u'\n') && !line.contains(u'\r'));
     };
     const auto log = [](const QString& line) { FUZZ_CHECK(IsHexDump(line)); };
     while (in.remaining_bytes() > 0) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray payload = ConsumeByteArray(in, 64);
         FrameBlePayload(payload, buffer, paused, push, log);
         // Only an unfinished line waits for the next payload.
-        FUZZ_CHECK(!buffer.contains(u'\n'));
+        FUZZ_CHECK(!buffer.contains(u'\n') && !buffer.contains(u'\r'));
         FUZZ_CHECK(!paused || buffer.isEmpty());
     }
     return 0;

@@ -1,4 +1,5 @@
 // Serial framing fed in random chunks, each line through the value phase with a timing taken from the input.
+#include "core/number_format.h"
 #include "fuzz_support.h"
 #include "links/meter_protocol.h"
 
@@ -50,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lines == FrameAll(bytes, {}));
     for (const QString& line : lines) {
         FUZZ_CHECK(!line.contains(u'\n') && !line.contains(u'\r'));
-        const std::optional<double> value = MeterLineValue(line, timing, factor);
-        if (value)
-            FUZZ_CHECK(std::isfinite(*value) && (!timing.enabled || *value >= 0));
+        // Either a velocity above zero or, for a line that is not blank, the reason for the log.
+        const MeterVerdict verdict = ReadMeterLine(line, timing, factor);
+        if (verdict.velocity)
+            FUZZ_CHECK(std::isfinite(*verdict.velocity) && *verdict.velocity > 0 &&
+                       verdict.refusal.isEmpty());
+        else
+            FUZZ_CHECK(verdict.refusal.isEmpty() == StripControlChars(line).trimmed().isEmpty());
     }
     return 0;
 }

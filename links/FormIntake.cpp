@@ -83,10 +83,12 @@ void TForm1::ReportDroppedMeterLines() {
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     ApplyPendingRefresh();
 
-    const std::optional<double> value = MeterLineValue(line, intake.timing(), DisplayFactor());
-    if (!value)
+    const MeterVerdict verdict = ReadMeterLine(line, intake.timing(), DisplayFactor());
+    if (!verdict.velocity) {
+        RefuseMeterLine(verdict.refusal);
         return;
-    const double v = *value;
+    }
+    const double v = *verdict.velocity;
     if (files.LiveFilterRejects(session.takeShotNumber(), v))
         return;
 
@@ -131,6 +133,15 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     if (range.on())
         UpdateRangeReadout();
+}
+
+void TForm1::RefuseMeterLine(const QString& refusal) {
+    if (refusal.isEmpty())
+        return;
+    const int refused = intake.CountRefusal();
+    // In its place among the shots, not after the rest of the drain.
+    LogOnUiThread(refusal);
+    Label20->setText(RefusedLinesStatus(refused));
 }
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {

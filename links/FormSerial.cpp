@@ -21,9 +21,11 @@ void TForm1::ListComPorts() {
 void TForm1::SetupSerialLink() {
     // Only the person's choice replaces the stored port: the list shows whatever happens to be plugged in.
     connect(ComboBox1, &QComboBox::activated, this, [this] { storedComPort = ComboBox1->currentText(); });
-    connect(&serialLink, &SerialLink::opened, this, [this] { Button1->setText(QStringLiteral("CLOSE")); });
-    connect(&serialLink, &SerialLink::closed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
-    connect(&serialLink, &SerialLink::failed, this, [this] { Button1->setText(QStringLiteral("OPEN")); });
+    connect(&serialLink, &SerialLink::opened, this, [this] { ShowSerialState(); });
+    connect(&serialLink, &SerialLink::closed, this, [this] { ShowSerialState(); });
+    connect(&serialLink, &SerialLink::failed, this, [this] { ShowSerialState(); });
+    connect(&serialLink, &SerialLink::gapChanged, this,
+            [this](const SerialGap& gap) { ReportSerialGap(gap); });
     connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
     // The reader's thread posts the drain itself: the window's event queue is the hand-over.
     connect(
@@ -31,9 +33,40 @@ void TForm1::SetupSerialLink() {
         Qt::DirectConnection);
 }
 
+void TForm1::ShowSerialState() {
+    const SerialLink::State state = serialLink.state();
+    Button1->setText(state == SerialLink::State::Open      ? QStringLiteral("CLOSE")
+                     : state == SerialLink::State::Waiting ? QStringLiteral("WAITING")
+                                                           : QStringLiteral("OPEN"));
+    // While the device is gone the port box names it and cannot be changed: CLOSE comes first.
+    const bool waiting = state == SerialLink::State::Waiting;
+    const bool wasWaiting = !ComboBox1->isEnabled();
+    ComboBox1->setEnabled(!waiting);
+    Button1->setToolTip(waiting ? QStringLiteral("Stop waiting for the meter") : QString());
+    if (waiting) {
+        ComboBox1->setPlaceholderText(serialLink.portName() + QStringLiteral(" (gone)"));
+        ComboBox1->setCurrentIndex(-1);
+    } else if (wasWaiting) {
+        // The port shows again: from the old list, or from a fresh one when it came back under a new name.
+        ComboBox1->setPlaceholderText(QString());
+        if (SelectPortByName(serialLink.portName()))
+            return;
+        ListComPorts();
+        SelectPortByName(serialLink.portName());
+    }
+}
+
+void TForm1::ReportSerialGap(const SerialGap& gap) {
+    if (shuttingDown.load())
+        return;
+    ShowSerialState();
+    Label20->setText(SerialGapStatus(gap));
+    LogOnUiThread(SerialGapLog(gap));
+}
+
 bool TForm1::OpenSerialPort(bool interactive) {
-    if (serialLink.isOpen()) {
-        Button1->setText(QStringLiteral("CLOSE"));
+    if (serialLink.inUse()) {
+        ShowSerialState();
         return true;
     }
     const QString name = ComboBox1->currentText().trimmed();
@@ -61,7 +94,7 @@ void TForm1::CloseSerialPort() {
 }
 
 void TForm1::Button1Click() {
-    if (serialLink.isOpen())
+    if (serialLink.inUse())
         CloseSerialPort();
     else
         OpenSerialPort(true);

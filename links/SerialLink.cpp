@@ -1,7 +1,13 @@
-// The serial link: opening and closing the device and running its reader thread.
+// The serial link: opening and closing the device, running its reader thread, and opening the device again
+// when it comes back.
 #include "links/SerialLink.h"
 
-SerialLink::SerialLink(PendingShotQueue& intake, QObject* parent) : QObject(parent), intake(intake) {}
+#include <QFileInfo>
+
+SerialLink::SerialLink(PendingShotQueue& intake, QObject* parent) : QObject(parent), intake(intake) {
+    retryTimer.setInterval(kRetryPeriodMs);
+    connect(&retryTimer, &QTimer::timeout, this, &SerialLink::retryOpen);
+}
 
 SerialLink::~SerialLink() {
     joinReader();
@@ -10,35 +16,55 @@ SerialLink::~SerialLink() {
 
 QString SerialLink::open(const QString& path) {
     const QString error = port.open(path);
-    if (error.isEmpty())
-        emit opened();
-    else
+    if (!error.isEmpty()) {
         emit failed(error);
+        return error;
+    }
+    devicePath = path;
+    adapterLink = AdapterLinkFor(path);
+    linkState = State::Open;
+    emit opened();
     return error;
 }
 
 void SerialLink::close() {
     stopReader();
     port.close();
+    retryTimer.stop();
+    const bool waited = linkState == State::Waiting;
+    linkState = State::Closed;
+    if (waited) {
+        gap.to = QDateTime::currentDateTime();
+        emit gapChanged(gap);
+    }
     emit closed();
+}
+
+QString SerialLink::portName() const {
+    return QFileInfo(devicePath).fileName();
 }
 
 void SerialLink::startReader() {
     if (readerThread.joinable() || !port.isOpen())
         return;
     running.store(true);
+    const quint64 generation = ++readerGeneration;
     SerialReaderHooks hooks{
         [this] { return intake.paused(); },
         [this](const QString& line) { return intake.push(line); },
         [this] { emit linesQueued(); },
+        [this, generation] {
+            QMetaObject::invokeMethod(
+                this, [this, generation] { deviceGone(generation); }, Qt::QueuedConnection);
+        },
+        [this] { return port.stillPresent(); },
     };
     reader = std::make_unique<SerialReader>(port.handle(), running, std::move(hooks));
     readerThread = std::thread([r = reader.get()] { r->run(); });
 }
 
 void SerialLink::stopReader() {
-    if (joinReader() > 0)
-        emit log(QStringLiteral("Serial: an incomplete last line was discarded when reading stopped."));
+    logCutOffLine(joinReader());
 }
 
 qsizetype SerialLink::joinReader() {
@@ -50,4 +76,35 @@ qsizetype SerialLink::joinReader() {
     const qsizetype dropped = reader ? reader->droppedAtStop() : 0;
     reader.reset();
     return dropped;
+}
+
+void SerialLink::logCutOffLine(qsizetype dropped) {
+    if (dropped > 0)
+        emit log(QStringLiteral("Serial: an incomplete last line was discarded when reading stopped."));
+}
+
+void SerialLink::deviceGone(quint64 generation) {
+    if (generation != readerGeneration || linkState != State::Open)
+        return;
+    const qsizetype dropped = joinReader();
+    port.close();
+    linkState = State::Waiting;
+    gap = SerialGap{portName(), QDateTime::currentDateTime(), QDateTime(), QString()};
+    retryTimer.start();
+    emit gapChanged(gap);
+    logCutOffLine(dropped);
+}
+
+void SerialLink::retryOpen() {
+    const QString path = ReappearedDevice(devicePath, adapterLink);
+    // Not there yet, or there but not ready (its permissions still being set, another program on it).
+    if (path.isEmpty() || !port.open(path, SerialPort::Pending::Keep).isEmpty())
+        return;
+    retryTimer.stop();
+    devicePath = path;
+    linkState = State::Open;
+    gap.to = QDateTime::currentDateTime();
+    gap.backAs = portName();
+    startReader();
+    emit gapChanged(gap);
 }

@@ -1,30 +1,42 @@
-// The serial link: the open device and its reader thread, handing meter lines to the intake queue.
+// The serial link: the open device and its reader thread, handing meter lines to the intake queue, and the
+// wait for a device that went away.
 #pragma once
 
 #include "links/pending_queue.h"
 #include "links/serial_port.h"
+#include "links/serial_reconnect.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 // Opened, closed and read-started on the thread that owns it; only the reader thread runs elsewhere, and it
-// touches nothing but the intake queue and `linesQueued`.
+// touches nothing but the intake queue and `linesQueued`, and queues its news of a device that went away.
 class SerialLink : public QObject {
     Q_OBJECT
 
 public:
+    // Waiting: the device went away while open; it is opened again by itself once it is back.
+    enum class State { Closed, Open, Waiting };
+
     explicit SerialLink(PendingShotQueue& intake, QObject* parent = nullptr);
     // Stops the reader and closes the device without signalling: the receivers may be going away too.
     ~SerialLink() override;
 
-    // Empty on success (then `opened`), else the message for the user (then `failed`).
+    // Only while closed. Empty on success (then `opened`), else the message for the user (then `failed`).
     QString open(const QString& path);
-    // Stops the reader first, so no line is queued from a closed device; always ends with `closed`.
+    // Stops the reader first, so no line is queued from a closed device, and ends a wait (`gapChanged`);
+    // always ends with `closed`.
     void close();
+    State state() const { return linkState; }
     bool isOpen() const { return port.isOpen(); }
+    // Open, or waiting for its device.
+    bool inUse() const { return linkState != State::Closed; }
+    // The name of the device open or waited for.
+    QString portName() const;
     int handle() const { return port.handle(); }
 
     // No-op while a reader runs or no device is open.
@@ -35,10 +47,14 @@ public:
     std::thread::native_handle_type readerHandle() { return readerThread.native_handle(); }
     void purgeInput() { port.purgeInput(); }
 
+    static constexpr int kRetryPeriodMs = 100;
+
 signals:
     void opened();
     void closed();
     void failed(const QString& error);
+    // The device went away (the gap without an end), came back, or the wait for it ended; owner's thread.
+    void gapChanged(const SerialGap& gap);
     // Emitted on the reader thread after a read queued at least one line; connect it directly.
     void linesQueued();
     // A note for the log, emitted on the owner's thread.
@@ -47,9 +63,20 @@ signals:
 private:
     // Stops and joins the reader without signalling; how many bytes of a cut-off line it dropped.
     qsizetype joinReader();
+    void logCutOffLine(qsizetype dropped);
+    // On the owner's thread, from the reader `generation` that saw its device go.
+    void deviceGone(quint64 generation);
+    void retryOpen();
 
     PendingShotQueue& intake;
     SerialPort port;
+    State linkState = State::Closed;
+    QString devicePath;
+    QString adapterLink; // the adapter's by-id link, when it has one
+    SerialGap gap;
+    QTimer retryTimer;
+    // Counts the readers started, so that news from a reader that has since been stopped is ignored.
+    quint64 readerGeneration = 0;
     std::atomic<bool> running{false};
     std::unique_ptr<SerialReader> reader;
     std::thread readerThread; // not joinable while no reader runs

@@ -3,6 +3,7 @@
 #include "app/settings_keys.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
+#include "core/units.h"
 
 #include <cmath>
 #include <span>
@@ -70,6 +71,87 @@ bool IsAsciiLetter(QChar c) {
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
+bool IsAsciiLetterOrDigit(QChar c) {
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+
+bool IsLineEnd(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+// The first CR or LF at or after `from`, or -1.
+qsizetype IndexOfLineEnd(const QString& text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (IsLineEnd(text[i]))
+            return i;
+    }
+    return -1;
+}
+
+struct VelocityUnitWord {
+    const char16_t* word;
+    bool metric;
+    bool large;
+};
+
+const VelocityUnitWord VelocityUnitWords[] = {
+    {u"m/s", true, false},  {u"km/h", true, true}, {u"ft/s", false, false},
+    {u"fps", false, false}, {u"mph", false, true},
+};
+
+// m/s per unit of the velocity unit written at `at` as a word of its own (a number may touch it:
+// "2665.4ft/s"), or nothing.
+std::optional<double> VelocityUnitAt(const QString& text, qsizetype at) {
+    if (at > 0 && IsAsciiLetter(text[at - 1]))
+        return std::nullopt;
+    for (const VelocityUnitWord& unit : VelocityUnitWords) {
+        const QStringView word(unit.word);
+        const qsizetype end = at + word.size();
+        if (end > text.size() ||
+            QStringView(text).sliced(at, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            continue;
+        if (end == text.size() || !IsAsciiLetterOrDigit(text[end]))
+            return VelocityFactor(unit.metric, unit.large);
+    }
+    return std::nullopt;
+}
+
+// The unit a line gives its number in: the first one named after the number ("2665.4 ft/s nr 3"), else the
+// last one named before it ("ft/s: 2665.4"); nothing when the line names none.
+std::optional<double> LineUnit(const QString& text, const LocatedNumber& number) {
+    for (qsizetype at = number.end; at < text.size(); ++at) {
+        if (const std::optional<double> unit = VelocityUnitAt(text, at))
+            return unit;
+    }
+    for (qsizetype at = number.start - 1; at >= 0; --at) {
+        if (const std::optional<double> unit = VelocityUnitAt(text, at))
+            return unit;
+    }
+    return std::nullopt;
+}
+
+// The line's number as a display-unit velocity: converted from the unit the line names, else read as a raw
+// count when the timing is set, else taken as it is.
+double DisplayVelocity(const QString& text, const LocatedNumber& number, const MeterTiming& timing,
+                       double factor) {
+    if (const std::optional<double> unit = LineUnit(text, number))
+        return *unit == factor ? number.value : number.value * *unit / factor;
+    if (!timing.enabled)
+        return number.value;
+    const double count = timing.countOffset + number.value;
+    if (count == 0)
+        return number.value;
+    return std::fabs(timing.clockHz * timing.gateMetres / count) / factor;
+}
+
+// A refused line as the log shows it: a line that never ended can be very long.
+QString RefusalText(const QString& text) {
+    constexpr qsizetype kShownChars = 60;
+    const QString shown = text.trimmed();
+    return QStringLiteral("not a velocity: ") +
+           (shown.size() > kShownChars ? shown.left(kShownChars) + QStringLiteral("...") : shown);
+}
+
 } // namespace
 
 SerialFramer::SerialFramer(PushLine push) : push(std::move(push)) {
@@ -79,17 +161,22 @@ SerialFramer::SerialFramer(PushLine push) : push(std::move(push)) {
 void SerialFramer::feed(const char* data, qsizetype size) {
     const char* const end = data + size;
     while (data < end) {
+        if (afterCarriageReturn && *data == '\n') {
+            afterCarriageReturn = false;
+            ++data;
+            continue;
+        }
+        afterCarriageReturn = false;
         const char* stop = data;
         while (stop < end && *stop != '\r' && *stop != '\n')
             ++stop;
         serialLine.append(data, stop - data);
         if (stop == end)
             return;
-        if (*stop == '\n') {
-            const QString line = WidenBytes(serialLine);
-            serialLine.resize(0);
-            push(line);
-        }
+        afterCarriageReturn = *stop == '\r';
+        const QString line = WidenBytes(serialLine);
+        serialLine.resize(0);
+        push(line);
         data = stop + 1;
     }
 }
@@ -97,6 +184,7 @@ void SerialFramer::feed(const char* data, qsizetype size) {
 qsizetype SerialFramer::discard() {
     const qsizetype dropped = serialLine.size();
     serialLine.resize(0);
+    afterCarriageReturn = false;
     return dropped;
 }
 
@@ -114,12 +202,13 @@ void FrameBlePayload(const QByteArray& payload, QString& bleTextBuffer, bool pau
     }
     const qsizetype searchFrom = bleTextBuffer.size();
     bleTextBuffer += QString::fromUtf8(payload);
+    // The LF of a CR LF ends an empty line, which the trim drops.
     qsizetype lineStart = 0;
-    for (qsizetype lf = bleTextBuffer.indexOf(u'\n', searchFrom); lf >= 0;
-         lf = bleTextBuffer.indexOf(u'\n', lineStart)) {
+    for (qsizetype lineEnd = IndexOfLineEnd(bleTextBuffer, searchFrom); lineEnd >= 0;
+         lineEnd = IndexOfLineEnd(bleTextBuffer, lineStart)) {
         const QString line =
-            TrimControlAndBlank(QStringView(bleTextBuffer).sliced(lineStart, lf + 1 - lineStart));
-        lineStart = lf + 1;
+            TrimControlAndBlank(QStringView(bleTextBuffer).sliced(lineStart, lineEnd + 1 - lineStart));
+        lineStart = lineEnd + 1;
         if (!line.isEmpty())
             push(line);
     }
@@ -160,17 +249,19 @@ bool ParseValueWithUnit(const QString& text, double& number, QString& unitWord) 
     return true;
 }
 
-std::optional<double> MeterLineValue(const QString& line, const MeterTiming& timing, double factor) {
-    const std::optional<QString> numberText = ExtractLastNumber(StripControlChars(line));
-    if (!numberText)
-        return std::nullopt;
-    double value = 0;
-    if (!ParseNumberLenient(*numberText, value))
-        return std::nullopt;
-    if (!timing.enabled)
-        return value;
-    const double count = timing.countOffset + value;
-    if (count == 0)
-        return value;
-    return std::fabs(timing.clockHz * timing.gateMetres / count) / factor;
+MeterVerdict ReadMeterLine(const QString& line, const MeterTiming& timing, double factor) {
+    const QString text = StripControlChars(line);
+    if (text.trimmed().isEmpty())
+        return {};
+    const std::optional<LocatedNumber> number = LocateShotNumber(text);
+    const double velocity = number ? DisplayVelocity(text, *number, timing, factor) : 0;
+    if (std::isfinite(velocity) && velocity > 0)
+        return {velocity, QString()};
+    return {std::nullopt, RefusalText(text)};
+}
+
+QString RefusedLinesStatus(int count) {
+    return count == 1
+               ? QStringLiteral("Meter: 1 line without a velocity left out (see the list)")
+               : QStringLiteral("Meter: %1 lines without a velocity left out (see the list)").arg(count);
 }

@@ -10,7 +10,8 @@
 
 using PushLine = std::function<void(const QString& line)>;
 
-// Serial framing: CR dropped, LF ends the line, every other byte widened by sign extension.
+// Serial framing: CR, LF and CR LF each end a line (meters differ in which they send); every other byte is
+// widened by sign extension.
 class SerialFramer {
 public:
     explicit SerialFramer(PushLine push);
@@ -22,10 +23,13 @@ public:
 private:
     PushLine push;
     QByteArray serialLine;
+    // The last line ended with a CR, possibly at the end of a read: an LF next completes that end.
+    bool afterCarriageReturn = false;
 };
 
-// Bluetooth LE framing of one notification payload. Text payloads go through `bleTextBuffer`; complete, trimmed,
-// non-empty lines are pushed unless `paused`. Anything else is handed to `log` as a hex dump.
+// Bluetooth LE framing of one notification payload. Text payloads go through `bleTextBuffer`, where CR, LF
+// and CR LF end lines as on the serial link; complete, trimmed, non-empty lines are pushed unless `paused`.
+// Anything else is handed to `log` as a hex dump.
 void FrameBlePayload(const QByteArray& payload, QString& bleTextBuffer, bool paused, const PushLine& push,
                      const std::function<void(const QString&)>& log);
 // "01 FF 20"
@@ -41,5 +45,16 @@ MeterTiming LoadMeterTiming(const IniFile& ini);
 
 bool ParseValueWithUnit(const QString& text, double& number, QString& unitWord);
 
-// Value phase of a meter line: the display-unit velocity, or nothing. `factor` is the display-to-m/s factor.
-std::optional<double> MeterLineValue(const QString& line, const MeterTiming& timing, double factor);
+// What one meter line gives: a velocity above zero in the display unit, or, for a line that is not blank, why
+// it gives none ("not a velocity: V0 = abc m/s"), for the log.
+struct MeterVerdict {
+    std::optional<double> velocity;
+    QString refusal;
+};
+
+// Value phase of a meter line. The number is the last one in front of "nr" (an exponent read with it); a unit
+// named on the line (m/s, ft/s, fps, km/h, mph, any case) says what it measures, else it is in the display
+// unit, or a raw count when `timing` is enabled. `factor` is the display-to-m/s factor.
+MeterVerdict ReadMeterLine(const QString& line, const MeterTiming& timing, double factor);
+// The status line's count of refused meter lines.
+QString RefusedLinesStatus(int count);

@@ -185,7 +185,7 @@ SerialPort::~SerialPort() {
     close();
 }
 
-QString SerialPort::open(const QString& path) {
+QString SerialPort::open(const QString& path, Pending pending) {
     close();
     int error = 0;
     const int handle = OpenExclusive(path, error);
@@ -204,8 +204,10 @@ QString SerialPort::open(const QString& path) {
         return ErrorText("SetCommState", error);
     }
     RaiseModemLines(handle);
-    ::tcflush(handle, TCIOFLUSH);
+    if (pending == Pending::Discard)
+        ::tcflush(handle, TCIOFLUSH);
     fd = handle;
+    nativePath = QFile::encodeName(path);
     return QString();
 }
 
@@ -214,11 +216,20 @@ void SerialPort::close() {
         return;
     CloseExclusive(fd);
     fd = -1;
+    nativePath.clear();
 }
 
 void SerialPort::purgeInput() {
     if (fd >= 0)
         ::tcflush(fd, TCIFLUSH);
+}
+
+bool SerialPort::stillPresent() const {
+    struct stat opened {};
+    struct stat named {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0)
+        return false;
+    return ::stat(nativePath.constData(), &named) == 0 && named.st_rdev == opened.st_rdev;
 }
 
 SerialReader::SerialReader(int fd, const std::atomic<bool>& running, SerialReaderHooks hooks)
@@ -234,19 +245,13 @@ SerialReader::~SerialReader() {
 }
 
 void SerialReader::run() {
-    while (running.load()) {
-        switch (waitForInput()) {
-        case Wait::Input:
-            readInput();
-            break;
-        case Wait::Gone:
-            restQuietly();
-            break;
-        case Wait::Idle:
-            break;
-        }
-    }
+    nextPresenceCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPresenceCheckMs);
+    bool present = true;
+    while (present && running.load())
+        present = serve();
     partialDropped = framer.discard();
+    if (!present && hooks.gone)
+        hooks.gone();
 }
 
 void SerialReader::wake() {
@@ -254,6 +259,18 @@ void SerialReader::wake() {
         return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+}
+
+bool SerialReader::serve() {
+    switch (waitForInput()) {
+    case Wait::Input:
+        return readInput() && stillPresent();
+    case Wait::Gone:
+        return false;
+    case Wait::Idle:
+        break;
+    }
+    return stillPresent();
 }
 
 SerialReader::Wait SerialReader::waitForInput() {
@@ -265,38 +282,40 @@ SerialReader::Wait SerialReader::waitForInput() {
         return errno == EINTR ? Wait::Idle : Wait::Gone;
     if (fds[1].revents != 0)
         drainWake();
+    hungUp = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // Input is read before a hang-up is taken for the device's end: the read then tells.
     if (fds[0].revents & POLLIN)
         return Wait::Input;
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-        return Wait::Gone;
-    return Wait::Idle;
+    return hungUp ? Wait::Gone : Wait::Idle;
 }
 
-void SerialReader::readInput() {
+bool SerialReader::readInput() {
     char buffer[kReadChunk];
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (count <= 0) {
-        restQuietly();
-        return;
-    }
+    // EIO (a pseudo-terminal's far end closed), ENODEV, ENXIO and the like: the device has gone.
+    if (count < 0)
+        return errno == EAGAIN || errno == EINTR;
+    // A hung-up terminal reads 0 bytes; otherwise a purge took the input away between the wait and the read.
+    if (count == 0)
+        return !hungUp;
     if (hooks.paused()) {
         framer.discard();
-        return;
+        return true;
     }
     queued = false;
     framer.feed(buffer, count);
     if (queued)
         hooks.post();
+    return true;
 }
 
-// The device stays readable-with-hangup once it is gone, so waiting on it would return at once: wait on the
-// wake-up alone for one period instead, then look at the device again.
-void SerialReader::restQuietly() {
-    pollfd wakeUp{wakeFd, POLLIN, 0};
-    if (::poll(&wakeUp, 1, kPollPeriodMs) > 0)
-        drainWake();
+// The node is looked at twice a second: a device can vanish without a hang-up reaching the open descriptor.
+bool SerialReader::stillPresent() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextPresenceCheck || !hooks.present)
+        return true;
+    nextPresenceCheck = now + std::chrono::milliseconds(kPresenceCheckMs);
+    return hooks.present();
 }
 
 void SerialReader::drainWake() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // Names of the kernel's serial device nodes (ttyUSB0, ttyACM3, ttyS1, rfcomm0, ...).
@@ -31,15 +32,22 @@ public:
     // Empty on success, else the message for the user: the step, the system code and, for the common codes,
     // what it means ("CreateFile error: 11 (the port is in use by another program)", "GetCommState error: 25
     // (...)"). A terminal that another program keeps exclusive counts as in use, even for root.
-    QString open(const QString& path);
+    // `pending`: what already waits in the device on opening. The first open discards it; a reopen after the
+    // device came back keeps it, for it is what the meter sent since.
+    enum class Pending { Discard, Keep };
+    QString open(const QString& path, Pending pending = Pending::Discard);
     void close();
     bool isOpen() const { return fd >= 0; }
     int handle() const { return fd; }
     // Discards what arrived but has not been read yet.
     void purgeInput();
+    // Whether the path still names the open device: false once its node has gone (or names another device).
+    // Safe on the reader's thread while the port stays open.
+    bool stillPresent() const;
 
 private:
     int fd = -1;
+    QByteArray nativePath;
 };
 
 // What the reader does with its lines; called on the reader's thread.
@@ -47,11 +55,13 @@ struct SerialReaderHooks {
     std::function<bool()> paused;                  // input is dropped while this holds
     std::function<bool(const QString& line)> push; // true when the line was queued
     std::function<void()> post;                    // once per read that queued at least one line
+    std::function<void()> gone;                    // once, when the device went away; the reader then ends
+    std::function<bool()> present; // asked now and then while waiting; false: the device node has gone
 };
 
 // The body of the serial reader thread: waits for input without busy-waiting, cuts it into meter lines and
-// hands them on. A device that goes away (unplugged adapter, closed far end of a pseudo-terminal) is polled
-// quietly until the reader is stopped.
+// hands them on. A device that goes away (an unplugged adapter: a hang-up, EIO, ENODEV, a vanished node; the
+// closed far end of a pseudo-terminal) ends the reader after whatever it sent before, and `gone` says so.
 class SerialReader {
 public:
     SerialReader(int fd, const std::atomic<bool>& running, SerialReaderHooks hooks);
@@ -59,8 +69,8 @@ public:
     SerialReader(const SerialReader&) = delete;
     SerialReader& operator=(const SerialReader&) = delete;
 
-    // Runs until `running` is cleared and the reader is woken; a partial last line is then dropped, not
-    // handed on.
+    // Runs until `running` is cleared and the reader is woken, or the device has gone; a partial last line is
+    // then dropped, not handed on.
     void run();
     // After run(): how many bytes of a line without its line end were dropped at the stop.
     qsizetype droppedAtStop() const { return partialDropped; }
@@ -69,12 +79,15 @@ public:
 
     static constexpr int kReadChunk = 4096;
     static constexpr int kPollPeriodMs = 10;
+    static constexpr int kPresenceCheckMs = 500;
 
 private:
     enum class Wait { Idle, Input, Gone };
+    // One wait and what it brought; false once the device has gone.
+    bool serve();
     Wait waitForInput();
-    void readInput();
-    void restQuietly();
+    bool readInput();
+    bool stillPresent();
     void drainWake();
 
     int fd;
@@ -82,6 +95,8 @@ private:
     const std::atomic<bool>& running;
     SerialReaderHooks hooks;
     bool queued = false;
+    bool hungUp = false; // the last wait reported a hang-up or an error beside any input
+    std::chrono::steady_clock::time_point nextPresenceCheck;
     qsizetype partialDropped = 0;
     SerialFramer framer;
 };

@@ -39,6 +39,8 @@ public:
     // The shots being added came from a meter (a drain is running), so autosave keeps them.
     bool live() const { return adding; }
     void SetLive(bool live) { adding = live; }
+    // One more meter line without a velocity; gives how many there were since the start.
+    int CountRefusal() { return ++refused; }
     // The raw-count conversion of the settings file.
     const MeterTiming& timing() const { return meter; }
     void LoadTiming(const IniFile& ini) { meter = LoadMeterTiming(ini); }
@@ -50,6 +52,7 @@ signals:
 private:
     PendingShotQueue lines;
     bool adding = false;
+    int refused = 0;
     MeterTiming meter;
     QElapsedTimer dropReportClock;
 };

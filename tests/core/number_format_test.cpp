@@ -330,6 +330,28 @@ TEST(ReadShotValue, ReadsExponentsAndNeverATailOfALongerNumber) {
     }
 }
 
+TEST(LocateShotNumber, GivesWhereTheNumberStandsBesideItsValue) {
+    const struct {
+        const char16_t* text;
+        double value;
+        qsizetype start;
+        qsizetype end;
+    } cases[] = {
+        {u"812.5", 812.5, 0, 5},    {u" 812,5 ", 812.5, 0, 7},         {u"V 1.5e3 m/s", 1500, 2, 7},
+        {u"V=805 nr 3", 805, 2, 5}, {u"count -500 ft/s", -500, 6, 10}, {u"ft/s: 2665.4", 2665.4, 6, 12},
+        {u"V0 = abc", 0, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const std::optional<LocatedNumber> number = LocateShotNumber(text);
+        ASSERT_TRUE(number.has_value()) << text.toStdString();
+        EXPECT_EQ(number->value, c.value) << text.toStdString();
+        EXPECT_EQ(number->start, c.start) << text.toStdString();
+        EXPECT_EQ(number->end, c.end) << text.toStdString();
+    }
+    EXPECT_FALSE(LocateShotNumber(QStringLiteral("1.234.567")).has_value());
+}
+
 TEST(LocaleSeparator, ParsersAcceptTheLocaleOwnSeparator) {
     const DecimalSeparatorGuard arabic(u'\u066B');
     double value = 0;

@@ -33,7 +33,63 @@ TEST(ShotIntake, ALineWithoutANumberUsesNoShotNumber) {
     TForm1& form = fixture.form();
     fixture.feed({"hello", "nr 7", "", "300 nr 1"});
     EXPECT_EQ(form.shotSession().peekShotNumber(), 2);
-    EXPECT_EQ(form.Memo1->lineCount(), 1);
+    // The two lines without a number are logged; the blank one leaves no trace.
+    EXPECT_EQ(form.Memo1->lineCount(), 3);
+    EXPECT_EQ(form.Memo1->shotLines(), QStringList({"300"}));
+}
+
+TEST(ShotIntake, WhatIsNotAVelocityIsLoggedAndCountedButNeverAdded) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"V0 = 1.2e3 m/s", "V0 = abc m/s", "0", "", "V0 = -5 m/s nr 3", "300 m/s"});
+
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"1200", "not a velocity: V0 = abc m/s", "not a velocity: 0",
+                                                "not a velocity: V0 = -5 m/s nr 3", "300"}));
+    for (int line : {1, 2, 3})
+        EXPECT_TRUE(form.Memo1->isLogLine(line)) << line;
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({1200, 300}));
+    EXPECT_EQ(form.shotSession().stats().count, 2);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().mean, 750);
+    EXPECT_DOUBLE_EQ(form.shotSession().stats().minimum, 300);
+    EXPECT_EQ(form.Label8->text(), QStringLiteral("2"));
+    EXPECT_EQ(form.shotSession().peekShotNumber(), 3);
+    EXPECT_EQ(form.Label20->text(),
+              QStringLiteral("Meter: 3 lines without a velocity left out (see the list)"));
+
+    // REFRESH rebuilds from the list and finds the same two shots.
+    form.RefreshShots();
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({1200, 300}));
+    EXPECT_EQ(form.shotSession().stats().count, 2);
+}
+
+TEST(ShotIntake, AVelocityUnitOnTheLineIsHonoured) {
+    const struct {
+        const char* mu;
+        QStringList lines;
+        QStringList shown;
+        std::vector<double> stored;
+    } cases[] = {
+        {"10",
+         {"V0 = 2665.4 ft/s", "V0 = 812.4 m/s nr 2", "2924.6 KM/H", "1817.3 mph", "812.5"},
+         {"812.41", "812.4", "812.39", "812.41", "812.5"},
+         {812.41392, 812.4, 812.3888888888889, 812.4057920000009, 812.5}},
+        {"0",
+         {"V0 = 2665.4 fps", "V0 = 812.4 m/s", "2665.4"},
+         {"2665.4", "2665.35", "2665.4"},
+         {812.41392, 812.4, 812.41392}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mu);
+        FormFixture fixture([&c](const QString& dir) {
+            WriteIni(dir + "/velora.ini", QStringLiteral("[Settings]\r\nMU=%1\r\n").arg(c.mu));
+        });
+        TForm1& form = fixture.form();
+        fixture.feed(c.lines);
+        EXPECT_EQ(form.Memo1->lines(), c.shown);
+        ASSERT_EQ(form.shotSession().shownMps().size(), c.stored.size());
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_NEAR(form.shotSession().shownMps()[i], c.stored[i], 1e-9) << i;
+    }
 }
 
 TEST(ShotIntake, StoresMetresPerSecondAndShowsTheDisplayUnit) {

@@ -55,8 +55,9 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()), QStringLiteral("ttyUSB0"));
     EXPECT_TRUE(s.fixture.prompts().messages.isEmpty());
 
+    // A CR at the end of one read and the LF at the start of the next are one line end.
     for (const QByteArray& bytes : {QByteArray("301.5 m/s nr 1\r\n"), QByteArray("302.5 nr 2\n30"),
-                                    QByteArray("3.5\r"), QByteArray("\n31\r2.5\n")}) {
+                                    QByteArray("3.5\r"), QByteArray("\n31"), QByteArray("2.5\n")}) {
         ASSERT_TRUE(s.pty->send(bytes));
         QTest::qWait(15);
     }
@@ -220,6 +221,18 @@ TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     EXPECT_EQ(form.shotSession().shownMps().size(), 1u);
 }
 
+TEST(SerialLink, CarriageReturnsAloneEndLines) {
+    SerialFixture s;
+    TForm1& form = s.form();
+    ASSERT_TRUE(form.OpenSerialPort(true));
+    ASSERT_TRUE(s.pty->send("315.6 m/s nr 1\r316.2 m/s nr 2\r317.0 m/s nr 3\r318.4 m/s nr 4\r"));
+    ASSERT_TRUE(s.waitForShots(4));
+    QTest::qWait(50);
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"315.6", "316.2", "317", "318.4"}))
+        << Joined(form.Memo1->lines());
+    EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({315.6, 316.2, 317.0, 318.4}));
+}
+
 TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
     SerialFixture s;
     TForm1& form = s.form();
@@ -227,18 +240,21 @@ TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
     ASSERT_TRUE(s.pty->send("315\n"));
     ASSERT_TRUE(s.waitForShots(1));
     s.pty->vanish();
-    QTest::qWait(200);
+    // The reader has ended; the link waits for the device with a look every few hundred milliseconds.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.serialLink.state() == SerialLink::State::Waiting; }, kWaitMs));
+    EXPECT_FALSE(form.serialLink.readerActive());
 
-    const double before = ThreadCpuSeconds(form.serialLink.readerHandle());
+    const double before = ProcessCpuSeconds();
     QTest::qWait(1000);
-    const double used = ThreadCpuSeconds(form.serialLink.readerHandle()) - before;
+    const double used = ProcessCpuSeconds() - before;
     ASSERT_GE(before, 0);
-    // A reader spinning on the hung-up device would take a whole core's share.
+    // A wait spinning on the vanished device would take a whole core's share.
     EXPECT_LT(used, 0.1);
-    EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("WAITING"));
 
     form.Button1Click();
     EXPECT_FALSE(form.serialLink.readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
-    EXPECT_EQ(form.Memo1->lines(), QStringList({"315"}));
+    EXPECT_EQ(form.Memo1->shotLines(), QStringList({"315"}));
 }

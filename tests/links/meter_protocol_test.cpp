@@ -45,12 +45,16 @@ TEST(SerialFramerTest, CutsLinesAcrossReads) {
     const Case cases[] = {
         {"CR LF", {"315.6 m/s nr 1\r\n316.0\r\n"}, {"315.6 m/s nr 1", "316.0"}},
         {"LF", {"315.6 m/s nr 1\n316.0\n"}, {"315.6 m/s nr 1", "316.0"}},
-        {"lone CR", {"31\r5.6\r\r\n"}, {"315.6"}},
+        {"CR", {"315.6\r316.2\r317.0\r318.4\r"}, {"315.6", "316.2", "317.0", "318.4"}},
+        {"mixed ends", {"1\r2\n3\r\n4\n\r5\r"}, {"1", "2", "3", "4", "", "5"}},
+        {"CR then CR LF", {"31\r5.6\r\r\n"}, {"31", "5.6", ""}},
         {"split", {"31", "5.", "6\r", "\n3", "17\n"}, {"315.6", "317"}},
+        {"CR LF split across reads", {"1\r", "\n2\r", "", "\n", "3\r", "4\n"}, {"1", "2", "3", "4"}},
         {"byte by byte", {"1", "2", "\r", "\n"}, {"12"}},
         {"empty lines", {"\n\r\n", "\n"}, {"", "", ""}},
         {"partial kept", {"12\n34"}, {"12"}},
-        {"nothing", {"", "\r\r"}, {}},
+        {"nothing", {"", "7"}, {}},
+        {"two CRs", {"\r\r"}, {"", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,14 +68,15 @@ TEST(SerialFramerTest, DiscardDropsOnlyThePartialLineAndCountsItsBytes) {
         QStringList lines;
         qsizetype dropped;
     };
-    for (const Case& c :
-         {Case{"12\n34", {"12"}, 2}, Case{"12\r\n", {"12"}, 0}, Case{"\r", {}, 0}, Case{"3\r1", {}, 2}}) {
+    // After a discard an LF is a line end of its own, not the second half of a CR LF.
+    for (const Case& c : {Case{"12\n34", {"12"}, 2}, Case{"12\r\n", {"12"}, 0}, Case{"\r", {""}, 0},
+                          Case{"3\r1", {"3"}, 1}, Case{"3\r", {"3"}, 0}}) {
         QStringList lines;
         SerialFramer framer([&lines](const QString& line) { lines.append(line); });
         framer.feed(c.fed.constData(), c.fed.size());
         EXPECT_EQ(framer.discard(), c.dropped) << c.fed.toStdString();
-        framer.feed("7\n", 2);
-        EXPECT_EQ(lines, c.lines + QStringList{"7"}) << c.fed.toStdString();
+        framer.feed("\n7\n", 3);
+        EXPECT_EQ(lines, c.lines + QStringList({"", "7"})) << c.fed.toStdString();
     }
 }
 
@@ -96,7 +101,9 @@ TEST(BleFramingTest, TextPayloads) {
         {"two line feeds", {"1\n\n2\n3"}, {"1", "2"}, "3"},
         {"trimmed", {" \t315.6 m/s \r\n", "\t \r\n"}, {"315.6 m/s"}, ""},
         {"several notifications", {"V=3", "15", ".6 nr 1\nV=316", "\n"}, {"V=315.6 nr 1", "V=316"}, ""},
-        {"no line feed", {"12", "\r", "3"}, {}, "12\r3"},
+        {"CR ends a line", {"12", "\r", "3"}, {"12"}, "3"},
+        {"CR only", {"315.6\r316.2\r", "317.0\r318", ".4\r"}, {"315.6", "316.2", "317.0", "318.4"}, ""},
+        {"CR LF across notifications", {"315.6\r", "\n316.2\r\n"}, {"315.6", "316.2"}, ""},
         {"empty payload", {""}, {}, ""},
     };
     for (const Case& c : cases) {
@@ -222,56 +229,140 @@ TEST_F(MeterTimingTest, NothingWithoutAFile) {
     EXPECT_EQ(timing.countOffset, 0);
 }
 
-TEST(MeterLineValueTest, TakesTheLastNumberInFrontOfNr) {
-    const MeterTiming off;
-    struct Case {
-        QString line;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
-        {"Shot 12: 315.6 nr 12", 315.6},
-        {"315.6 12", 12},
-        {"V=345,6 m/s", 345.6},
-        {QString("\x02") + "315.6\x03", 315.6},
-        {"-12.5", -12.5},
-        {"0", 0},
-        {"no number here", std::nullopt},
-        {"nr 7", std::nullopt},
-        {"", std::nullopt},
-        {QString(70, u'7'), std::nullopt},
-        {QString(62, u'7'), 7.777777777777778e61},
-    };
-    for (const Case& c : cases) {
+namespace {
+
+constexpr double kFoot = 0.3048;
+constexpr double kKmh = 0.2777777777777778;
+constexpr double kMph = 0.4470400000000005;
+
+struct VerdictCase {
+    QString line;
+    double factor;
+    std::optional<double> velocity;
+};
+
+void ExpectVerdicts(const std::vector<VerdictCase>& cases, const MeterTiming& timing = {}) {
+    for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        const std::optional<double> value = MeterLineValue(c.line, off, 1);
-        ASSERT_EQ(value.has_value(), c.value.has_value());
-        if (value) {
-            EXPECT_DOUBLE_EQ(*value, *c.value);
+        const MeterVerdict verdict = ReadMeterLine(c.line, timing, c.factor);
+        ASSERT_EQ(verdict.velocity.has_value(), c.velocity.has_value());
+        if (c.velocity) {
+            EXPECT_DOUBLE_EQ(*verdict.velocity, *c.velocity);
+            EXPECT_TRUE(verdict.refusal.isEmpty());
         }
     }
 }
 
-TEST(MeterLineValueTest, ConvertsACountWithClockAndGate) {
+} // namespace
+
+TEST(ReadMeterLineTest, TakesTheLastNumberInFrontOfNr) {
+    ExpectVerdicts({
+        {"Shot 12: 315.6 nr 12", 1, 315.6},
+        {"315.6 12", 1, 12},
+        {"V=345,6", 1, 345.6},
+        {QString("\x02") + "315.6\x03", 1, 315.6},
+        {QString(62, u'7'), 1, 7.777777777777778e61},
+        {"812.4", kFoot, 812.4},
+    });
+}
+
+TEST(ReadMeterLineTest, ReadsAnExponentWithItsNumber) {
+    ExpectVerdicts({
+        {"V0 = 1.2e3 m/s", 1, 1200},
+        {"V0 = 8.125E2 nr 4", 1, 812.5},
+        {"3.2e2", 1, 320},
+        {"v 2e+2", 1, 200},
+    });
+}
+
+TEST(ReadMeterLineTest, ConvertsFromTheUnitTheLineNames) {
+    ExpectVerdicts({
+        {"V0 = 2665.4 ft/s", 1, 2665.4 * kFoot},
+        {"V0 = 2665.4 FT/S nr 3", 1, 2665.4 * kFoot},
+        {"2665.4ft/s", 1, 2665.4 * kFoot},
+        {"2665.4 fps", 1, 2665.4 * kFoot},
+        {"ft/s: 2665.4", 1, 2665.4 * kFoot},
+        {"812 m/s (2664 ft/s) nr 1", 1, 2664 * kFoot},
+        {"100 km/h", 1, 100 * kKmh},
+        {"60 Mph", kKmh, 60 * kMph / kKmh},
+        {"812.4 m/s", kFoot, 812.4 / kFoot},
+        {"V = 2665.4 fps nr 7", kFoot, 2665.4},
+        {"27.5 M/S", 1, 27.5},
+        // Not a unit word of its own: the number stays in the display unit.
+        {"300 fpsx", kFoot, 300},
+        {"300 km/s", 1, 300},
+        {"300 km/hr", 1, 300},
+    });
+}
+
+TEST(ReadMeterLineTest, WhatIsNotAVelocityIsRefusedWithTheLine) {
+    const struct {
+        QString line;
+        QString refusal;
+    } cases[] = {
+        {"V0 = abc m/s", "not a velocity: V0 = abc m/s"},
+        {"V0 = 0.0 m/s nr 4", "not a velocity: V0 = 0.0 m/s nr 4"},
+        {"0", "not a velocity: 0"},
+        {"-12.5", "not a velocity: -12.5"},
+        {"V = -812 ft/s", "not a velocity: V = -812 ft/s"},
+        {"hello", "not a velocity: hello"},
+        {"nr 7", "not a velocity: nr 7"},
+        {"  1.2.3 m/s\t", "not a velocity: 1.2.3 m/s"},
+        {"1e400", "not a velocity: 1e400"},
+        {QString("E\x07RR"), "not a velocity: ERR"},
+        {QString(70, u'7'), "not a velocity: " + QString(60, u'7') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const MeterVerdict verdict = ReadMeterLine(c.line, MeterTiming(), 1);
+        EXPECT_FALSE(verdict.velocity.has_value());
+        EXPECT_EQ(verdict.refusal, c.refusal);
+    }
+}
+
+TEST(ReadMeterLineTest, ABlankLineIsNeitherAShotNorARefusal) {
+    for (const QString& line : {QString(), QString(" \t "), QString("\x02\x03")}) {
+        const MeterVerdict verdict = ReadMeterLine(line, MeterTiming(), 1);
+        EXPECT_FALSE(verdict.velocity.has_value());
+        EXPECT_TRUE(verdict.refusal.isEmpty());
+    }
+}
+
+TEST(ReadMeterLineTest, ConvertsACountWithClockAndGate) {
     MeterTiming timing;
     timing.enabled = true;
     timing.clockHz = 1e6;
     timing.gateMetres = 0.1;
-    const double feet = 0.3048;
-    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, 1), 200);
-    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, feet), 200 / feet);
-    EXPECT_NEAR(*MeterLineValue("500", timing, feet), 656.17, 0.005);
-    EXPECT_DOUBLE_EQ(*MeterLineValue("count -500", timing, 1), 200);
-    EXPECT_FALSE(MeterLineValue(QString(70, u'5'), timing, 1).has_value());
+    ExpectVerdicts(
+        {
+            {"500", 1, 200},
+            {"500", kFoot, 200 / kFoot},
+            {"count -500", 1, 200},
+            {"500 nr 3", 1, 200},
+            // A line that names a velocity unit holds a velocity, not a count.
+            {"500 m/s", 1, 500},
+            {"500 fps", 1, 500 * kFoot},
+            {QString(70, u'5'), 1, std::nullopt},
+        },
+        timing);
+    EXPECT_NEAR(*ReadMeterLine("500", timing, kFoot).velocity, 656.17, 0.005);
 
     timing.countOffset = -500;
-    EXPECT_DOUBLE_EQ(*MeterLineValue("500", timing, 1), 500);
-    EXPECT_DOUBLE_EQ(*MeterLineValue("400", timing, 1), 1000);
+    ExpectVerdicts({{"500", 1, 500}, {"400", 1, 1000}}, timing);
+    // A count that gives no velocity above zero is refused too.
+    timing.countOffset = 0;
+    EXPECT_EQ(ReadMeterLine("0", timing, 1).refusal, "not a velocity: 0");
 }
 
 TEST_F(MeterTimingTest, WholeRoadFromSettingsToVelocity) {
     const MeterTiming withGate = load("FREQ=1 mhz\r\nGATE=10 cm\r\nA=0\r\n");
-    EXPECT_DOUBLE_EQ(*MeterLineValue("500 nr 3", withGate, 1), 200);
+    EXPECT_DOUBLE_EQ(*ReadMeterLine("500 nr 3", withGate, 1).velocity, 200);
 
     const MeterTiming withoutGate = load("FREQ=1 mhz\r\nA=0\r\n");
-    EXPECT_DOUBLE_EQ(*MeterLineValue("500", withoutGate, 1), 500);
+    EXPECT_DOUBLE_EQ(*ReadMeterLine("500", withoutGate, 1).velocity, 500);
+}
+
+TEST(RefusedLinesStatusTest, CountsTheLines) {
+    EXPECT_EQ(RefusedLinesStatus(1), "Meter: 1 line without a velocity left out (see the list)");
+    EXPECT_EQ(RefusedLinesStatus(3), "Meter: 3 lines without a velocity left out (see the list)");
 }

@@ -26,10 +26,10 @@ template <typename Predicate> bool WaitUntil(Predicate ready, int timeoutMs = 10
     return true;
 }
 
-// A reader on its own thread, recording what it hands on.
+// A reader on its own thread, recording what it hands on; `present` answers for the device node.
 class ReaderRun {
 public:
-    explicit ReaderRun(int fd)
+    explicit ReaderRun(int fd, std::function<bool()> present = {})
         : reader(fd, running,
                  {[this] { return paused.load(); },
                   [this](const QString& line) {
@@ -37,7 +37,7 @@ public:
                       pushed.append(line);
                       return true;
                   },
-                  [this] { ++posts; }}) {
+                  [this] { ++posts; }, [this] { ++gone; }, std::move(present)}) {
         running.store(true);
         thread = std::thread([this] { reader.run(); });
     }
@@ -59,6 +59,7 @@ public:
 
     std::atomic<bool> paused{false};
     std::atomic<int> posts{0};
+    std::atomic<int> gone{0};
     std::thread thread;
 
 private:
@@ -301,7 +302,8 @@ TEST(SerialReaderLoop, CutsTheInputIntoLines) {
     } cases[] = {
         {{"301.5 m/s nr 1\r\n", "302.5 nr 2\n"}, {"301.5 m/s nr 1", "302.5 nr 2"}},
         {{"30", "3.", "5\r", "\n4", "\n"}, {"303.5", "4"}},
-        {{"12\r34\r\n", "\r\r56\n"}, {"1234", "56"}},
+        {{"12\r34\r\n", "\r\r56\n"}, {"12", "34", "", "", "56"}},
+        {{"315.6\r316.2\r", "317.0\r318.4\r"}, {"315.6", "316.2", "317.0", "318.4"}},
         {{"\n", "7\n"}, {"", "7"}},
     };
     for (const auto& c : cases) {
@@ -370,25 +372,69 @@ TEST(SerialReaderLoop, NothingIsHandedOnWhenStoppedWhilePaused) {
     EXPECT_EQ(run.posts.load(), 0);
 }
 
-TEST(SerialReaderLoop, AVanishedDeviceIsPolledQuietlyUntilStopped) {
+TEST(SerialReaderLoop, AVanishedDeviceEndsTheReaderAfterItsLastLines) {
     OpenPty open;
     ASSERT_TRUE(open.error.isEmpty()) << open.error.toStdString();
     ReaderRun run(open.port.handle());
     ASSERT_TRUE(open.pty.send("42\n4"));
     ASSERT_TRUE(WaitUntil(
         [&] { return run.hasLines(1) && open.pty.sent() && BytesWaiting(open.port.handle()) == 0; }));
+    EXPECT_EQ(run.gone.load(), 0);
     open.pty.vanish();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
+    // The reader ends by itself and says so once; nobody had to stop it.
+    ASSERT_TRUE(WaitUntil([&] { return run.gone.load() > 0; }, 2000));
+    run.thread.join();
+    EXPECT_EQ(run.gone.load(), 1);
+    // The "4" cut off by the unplug is no shot.
+    EXPECT_EQ(run.lines(), QStringList({"42"})) << Joined(run.lines());
+    EXPECT_EQ(run.droppedAtStop(), 1);
+}
+
+TEST(SerialReaderLoop, ADeviceNodeThatVanishesEndsTheReader) {
+    OpenPty open;
+    ASSERT_TRUE(open.error.isEmpty()) << open.error.toStdString();
+    ReaderRun run(open.port.handle(), [&open] { return open.port.stillPresent(); });
+    ASSERT_TRUE(open.pty.send("42\n"));
+    ASSERT_TRUE(WaitUntil([&] { return run.hasLines(1); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * SerialReader::kPresenceCheckMs));
+    EXPECT_EQ(run.gone.load(), 0) << "the node is still there";
+
+    // The descriptor still works, but the node has gone from the device folder.
+    ASSERT_TRUE(QFile::remove(open.pty.device()));
+    EXPECT_FALSE(open.port.stillPresent());
+    ASSERT_TRUE(WaitUntil([&] { return run.gone.load() > 0; }, 4 * SerialReader::kPresenceCheckMs));
+    run.thread.join();
+    EXPECT_EQ(run.gone.load(), 1);
+}
+
+TEST(SerialReaderLoop, AnIdleReaderCostsAlmostNothing) {
+    OpenPty open;
+    ASSERT_TRUE(open.error.isEmpty()) << open.error.toStdString();
+    ReaderRun run(open.port.handle(), [&open] { return open.port.stillPresent(); });
     const double before = ThreadCpuSeconds(run.thread);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double used = ThreadCpuSeconds(run.thread) - before;
     ASSERT_GE(before, 0);
-    // A reader spinning on the hung-up device would take a whole core's share.
-    EXPECT_LT(used, 0.1);
+    // Ten waits a tenth of a second and two looks at the node cost well under 5 % of a core.
+    EXPECT_LT(used, 0.05);
+    EXPECT_EQ(run.gone.load(), 0);
+}
 
-    run.stop();
-    // The "4" cut off by the unplug is no shot.
-    EXPECT_EQ(run.lines(), QStringList({"42"})) << Joined(run.lines());
-    EXPECT_EQ(run.droppedAtStop(), 1);
+TEST(SerialPortOpen, AReopenKeepsWhatAlreadyWaitsInTheDevice) {
+    for (const SerialPort::Pending pending : {SerialPort::Pending::Discard, SerialPort::Pending::Keep}) {
+        QTemporaryDir dir;
+        SocatPty pty(dir.path());
+        ASSERT_TRUE(pty.ready());
+        // Something else has the terminal open, so what the meter sends waits in it until the port is opened.
+        const int other =
+            ::open(QFile::encodeName(pty.device()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(other, 0);
+        ASSERT_TRUE(pty.send("320 m/s nr 2\r\n"));
+        ASSERT_TRUE(WaitUntil([&] { return BytesWaiting(other) == 14; }));
+        SerialPort port;
+        ASSERT_EQ(port.open(pty.device(), pending), QString());
+        EXPECT_EQ(BytesWaiting(port.handle()), pending == SerialPort::Pending::Keep ? 14 : 0);
+        ::close(other);
+    }
 }

@@ -1,4 +1,5 @@
-// Small helpers shared by the link tests and benchmarks: a thread's CPU time and a list joined for messages.
+// Small helpers shared by the link tests and benchmarks: CPU time of a thread or the process, and a list
+// joined for messages.
 #pragma once
 
 #include <QStringList>
@@ -17,6 +18,14 @@ inline double ThreadCpuSeconds(std::thread::native_handle_type thread) {
 }
 inline double ThreadCpuSeconds(std::thread& thread) {
     return ThreadCpuSeconds(thread.native_handle());
+}
+
+// CPU seconds used so far by the whole process, or -1 when the clock cannot be read.
+inline double ProcessCpuSeconds() {
+    timespec used{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0)
+        return -1;
+    return used.tv_sec + used.tv_nsec / 1e9;
 }
 
 // "a|b|c", for readable failure messages.
