@@ -222,8 +222,8 @@ public:
                         const std::function<QString(bool, qsizetype, qsizetype)>& status);
     // Reads a device file and asks which string to take when it holds several; a refusal is shown.
     DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
-    // LOAD of a device file; false when VELORA's own rules read it.
-    bool LoadDeviceFile(const QString& path);
+    // LOAD of a file LoadShotFile read: a refusal shown, a device file's strings asked for, the shots merged.
+    void LoadReadFile(const QString& path, const LoadedShotFile& file);
     void AutosaveShot(const QString& text);
     void ResetAutosave(bool clearBase);
     void NormalizeFilterSettings();

@@ -43,6 +43,7 @@ set(VELORA_CORE_SOURCES
     files/import_detect.cpp
     files/import_fit.cpp
     files/import_labradar.cpp
+    files/import_labradar.h
     files/import_load.cpp
     files/import_load.h
     files/import_magnetospeed.cpp
@@ -52,6 +53,7 @@ set(VELORA_CORE_SOURCES
     files/import_shotview.h
     files/import_text.cpp
     files/import_text.h
+    files/import_xls.cpp
     files/import_xlsx.cpp
     files/naming.cpp
     files/naming.h

@@ -3,10 +3,7 @@
 #include "core/stat_intervals.h"
 #include "core/string_stats.h"
 #include "core/units.h"
-#include "files/shot_load.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cmath>
 
@@ -74,16 +71,6 @@ QString WeightUnitOf(const QString& header) {
     return header.mid(open + 1, close - open - 1).trimmed().toLower();
 }
 
-bool IsTxtPath(const QString& path) {
-    return QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-}
-
-ShotStringsRead Failure(const QString& reason) {
-    ShotStringsRead read;
-    read.error = reason;
-    return read;
-}
-
 } // namespace
 
 std::optional<SpeedUnit> SpeedUnitFromName(const QString& name) {
@@ -101,6 +88,10 @@ QString SpeedUnitName(SpeedUnit unit) {
 double MetresPerSecondPer(SpeedUnit unit) {
     const UnitName& entry = Entry(unit);
     return VelocityFactor(entry.metric, entry.large);
+}
+
+SpeedUnit SpeedUnitOf(const UnitState& units) {
+    return UnitOf(units.metric, units.largeUnits());
 }
 
 std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines) {
@@ -121,34 +112,6 @@ std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines) {
     if (!small && !large)
         return std::nullopt;
     return UnitOf(units == QLatin1String("metric"), large);
-}
-
-ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit) {
-    if (QFileInfo(path).isDir())
-        return Failure(QStringLiteral("is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure(file.errorString());
-    QString text;
-    if (bytes.contains('\0') || !DecodeShotFileText(bytes, text))
-        return Failure(QStringLiteral("not a shot file (binary data)"));
-    const QStringList lines = SplitShotFileLines(text);
-    const bool txt = IsTxtPath(path);
-    const QList<double> values = ReadMemoValues(ExtractVelocityTexts(lines, !txt));
-    if (values.isEmpty())
-        return Failure(QStringLiteral("no shot velocities in it"));
-    const SpeedUnit unit = txt ? txtUnit : CsvSpeedUnit(lines).value_or(txtUnit);
-    ShotString string;
-    string.metresPerSecond.reserve(values.size());
-    for (double v : values)
-        string.metresPerSecond.append(v * MetresPerSecondPer(unit));
-    ShotStringsRead read;
-    read.ok = true;
-    read.strings.append(string);
-    return read;
 }
 
 QString StatsReportHeader(bool intervals) {

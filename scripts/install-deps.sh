@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libqt6bluetooth6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
-  libjpeg62-turbo-dev libboost-math-dev libquazip1-qt6-dev
+  libjpeg62-turbo-dev libboost-math-dev libquazip1-qt6-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat xvfb xauth xdotool x11-apps imagemagick
   dbus python3-dbusmock python3-gi
