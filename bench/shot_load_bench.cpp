@@ -1,4 +1,5 @@
-// LOAD's reading of a big CSV file without the window: read, decode, split and pick the velocity column.
+// LOAD's reading of a big CSV file without the window: read, detect, decode, split and pick the velocity
+// column.
 #include "files/shot_load.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ void BM_LoadCsvMillionRows(benchmark::State& state) {
     file.close();
     qsizetype texts = 0;
     for (auto _ : state) {
-        const LoadedShotFile loaded = LoadShotFile(path, true, [](double) { return true; });
+        const LoadedShotFile loaded = LoadShotFile(path, [](double) { return true; });
         texts = loaded.velocities.texts.size();
     }
     state.counters["rows"] = double(texts);

@@ -32,10 +32,18 @@ bool IsPlainText(const QByteArray& bytes) {
     return true;
 }
 
-// The CSV header VELORA writes ("Nr", "V", ...) or nothing but numbers, one a line.
+// The first lines of the bytes, cut at a line end, enough for every signature.
+QByteArray SniffedLines(const QByteArray& bytes) {
+    if (bytes.size() <= kSniffBytes)
+        return bytes;
+    const QByteArray head = bytes.left(kSniffBytes);
+    return head.left(head.lastIndexOf('\n') + 1);
+}
+
+// The CSV header VELORA writes ("Nr", "V", ...) or nothing but numbers, one a line, in the first lines.
 bool IsVeloraFile(const QByteArray& bytes) {
     QString text;
-    if (!IsPlainText(bytes) || !DecodeShotFileText(bytes, text))
+    if (!IsPlainText(bytes) || !DecodeShotFileText(SniffedLines(bytes), text))
         return false;
     const QStringList lines = SplitShotFileLines(text);
     if (lines.isEmpty())
@@ -78,7 +86,7 @@ bool IsLabRadarText(const QStringList& lines) {
 }
 
 std::optional<ImportReader> TextSignature(const QByteArray& bytes) {
-    QStringList lines = SplitImportLines(DecodeImportText(bytes.left(kSniffBytes))).lines.mid(0, kSniffLines);
+    QStringList lines = SplitImportLines(DecodeImportText(SniffedLines(bytes))).lines.mid(0, kSniffLines);
     for (QString& line : lines)
         line = TrimText(line);
     const QString first = lines.value(0);

@@ -5,6 +5,7 @@
 #include "files/import_text.h"
 #include "files/text_trim.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,14 @@ void FillStated(const ImportedString& string, const UnitState& units, StringChoi
     row.statedSdPopulation = string.stated.populationSd && string.stated.sdMps.has_value();
     if (string.weightGrains)
         row.weight = ShortNumber(DisplayWeight(*string.weightGrains, units)) + u' ' + WeightUnit(units);
+}
+
+// How often each text stands in the list.
+QHash<QString, int> Counts(const QStringList& texts) {
+    QHash<QString, int> counts;
+    for (const QString& text : texts)
+        ++counts[text];
+    return counts;
 }
 
 // The weight every chosen string that states one states; nothing when none does or they differ.
@@ -124,15 +133,17 @@ QStringList ImportedStringLabels(const ImportResult& result) {
     QStringList names;
     for (qsizetype i = 0; i < result.strings.size(); ++i)
         names.append(ImportedStringLabel(result.strings[i], i));
+    const QHash<QString, int> nameCount = Counts(names);
     QStringList dated = names;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QDateTime& date = result.strings[i].date;
-        if (names.count(names[i]) > 1 && date.isValid())
+        if (nameCount.value(names[i]) > 1 && date.isValid())
             dated[i] = QStringLiteral("%1 (%2)").arg(names[i], date.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
+    const QHash<QString, int> datedCount = Counts(dated);
     QStringList labels = dated;
     for (qsizetype i = 0; i < dated.size(); ++i) {
-        if (dated.count(dated[i]) > 1)
+        if (datedCount.value(dated[i]) > 1)
             labels[i] = QStringLiteral("%1 (#%2)").arg(names[i]).arg(i + 1);
     }
     return labels;

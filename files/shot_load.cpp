@@ -369,13 +369,15 @@ ShotText CsvShotText(QStringView text, const ShotFileProgress& progress, qsizety
     return result;
 }
 
-// A CSV row's first four lines: the header and the first data row hold its unit.
+// The first lines of a text, at most `count`: a CSV's header and first data row name its unit.
 QStringList FirstLines(QStringView text, qsizetype count) {
     QStringList lines;
-    ForEachLine(text, {}, [&lines, count](QStringView line) {
-        if (lines.size() < count)
-            lines.append(line.toString());
-    });
+    while (lines.size() < count && !text.isEmpty()) {
+        const QStringView line = FirstLine(text);
+        lines.append(line.toString());
+        text = text.mid(line.size());
+        text = text.mid(text.startsWith(QStringLiteral("\r\n")) ? 2 : std::min<qsizetype>(text.size(), 1));
+    }
     return lines;
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each (or the named ones) for a while, then prints executions and findings.
 #   fuzz/run.sh [-t seconds] [-j parallel] [target ...]     e.g. fuzz/run.sh -t 600 -j 2 fuzz_ini_file
-# Seeds come from fuzz/corpus/<target> (committed); the grown corpus goes to fuzz/corpus-run/<target>, logs and
-# crashing inputs to fuzz/out/<target>/ (both ignored by git).
+# Seeds come from fuzz/seeds.sh (the committed corpus and the device files the tests read); the grown corpus
+# goes to fuzz/corpus-run/<target>, logs and crashing inputs to fuzz/out/<target>/ (both ignored by git).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source fuzz/seeds.sh
 
 SECONDS_PER_TARGET=60
 JOBS=1
@@ -18,12 +19,6 @@ done
 shift $((OPTIND - 1))
 
 bash scripts/install-deps.sh
-# The fuzzers need clang and its sanitizer runtimes, which the program itself does not.
-if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "ok installed"; then
-  SUDO=""; if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
-fi
 
 BUILD=${BUILD_DIR:-build-fuzz}
 GENERATOR=()
@@ -41,13 +36,14 @@ fi
 run_one() {
   local target=$1 seconds=$2 build=$3
   local out=fuzz/out/$target
-  mkdir -p "$out" "fuzz/corpus-run/$target" "fuzz/corpus/$target"
+  mkdir -p "$out" "fuzz/corpus-run/$target"
+  mapfile -t seeds < <(seed_dirs "$target")
   # Exit codes of a finding are expected here; the summary reports them.
   nice -n 19 "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="$out/" "fuzz/corpus-run/$target" "fuzz/corpus/$target" \
+    -rss_limit_mb=2048 -artifact_prefix="$out/" "fuzz/corpus-run/$target" "${seeds[@]}" \
     >"$out/log.txt" 2>&1 || true
 }
-export -f run_one
+export -f run_one seed_dirs
 
 printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_one "$@"' _ {} "$SECONDS_PER_TARGET" "$BUILD"
 

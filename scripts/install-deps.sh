@@ -12,6 +12,7 @@ PACKAGES=(
   dbus python3-dbusmock python3-gi
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
