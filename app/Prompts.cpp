@@ -67,7 +67,7 @@ std::optional<int> WidgetPrompts::chooseString(QWidget* parent, const StringChoi
 
 bool WidgetPrompts::takeStatedWeight(QWidget* parent, const WeightOffer& offer) {
     QMessageBox box(QMessageBox::Question, offer.caption, offer.text, QMessageBox::NoButton, parent);
-    QPushButton* take = box.addButton(QStringLiteral("Take %1").arg(offer.weightText), QMessageBox::AcceptRole);
+    QPushButton* take = box.addButton(QStringLiteral("Take the file's weight"), QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Keep the weight box"), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == take;

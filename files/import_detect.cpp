@@ -68,11 +68,13 @@ bool AnyLineStarts(const QStringList& lines, const QString& prefix) {
     return false;
 }
 
+// "#" and a column in FPS or MPS, wherever it stands.
 bool IsShotViewHeader(const QString& line) {
     const QStringList cells = CsvCellsOf(line, u',');
-    const QString speed = cells.value(1).toUpper();
-    return cells.value(0) == u"#" &&
-           (speed.contains(QStringLiteral("(FPS")) || speed.contains(QStringLiteral("(MPS")));
+    return cells.value(0) == u"#" && std::any_of(cells.begin() + 1, cells.end(), [](const QString& cell) {
+               const QString label = cell.toUpper();
+               return label.contains(QStringLiteral("(FPS")) || label.contains(QStringLiteral("(MPS"));
+           });
 }
 
 // A LabRadar report, the app's file of shots alone, or a radar track file.

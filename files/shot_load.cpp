@@ -496,10 +496,10 @@ ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& pro
 LoadedShotFile ReadShotFileBytes(const QByteArray& bytes, const QString& fileName,
                                  const ShotFileProgress& progress) {
     const ImportReader reader = DetectImportReader(bytes, fileName);
-    // Stray control characters do not make a text binary: VELORA's rules drop them, as they always have.
-    const bool binary = reader == ImportReader::Unknown && bytes.contains('\0');
-    if (IsDeviceReader(reader) || binary)
+    if (IsDeviceReader(reader))
         return DeviceFile(ReadWithReader(reader, bytes, fileName));
+    // Anything else is VELORA's if it is UTF-8 text: its rules drop stray control characters and NUL bytes,
+    // as they always have.
     QString text;
     if (!DecodeShotFileText(bytes, text)) {
         LoadedShotFile file;

@@ -138,8 +138,8 @@ TEST(ImportLoad, DeviceFilesVeloraFilesTextsThatHoldNoShotsAndUnreadablePaths) {
         {write("nul.txt", QByteArray("310\r\n3\0"
                                      "20\r\n",
                                      11)),
-         "text with a NUL byte", "binary"},
-        {write("photo.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "binary data", "binary"},
+         "text with a NUL byte", nullptr},
+        {write("photo.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "binary data", nullptr},
         {dir.filePath("missing.csv"), "missing file", nullptr},
         {dir.path(), "folder", nullptr},
     };

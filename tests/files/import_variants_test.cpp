@@ -364,7 +364,7 @@ TEST(ImportLabRadarVariants, TheVelocityColumnIsFoundByItsLabelOrTheFileIsRefuse
 TEST(ImportShotViewVariants, TheSpeedColumnIsFoundByItsLabel) {
     const QByteArray moved = "Moved columns\n#,\u0394 AVG (FPS),SPEED (FPS),KE (FT-LB)\n1,2.5,1069.8,315.2\n"
                              "2,-2.5,1064.8,312.3\n-,,,\nDATE,\"April 6, 2024 at 1:36 PM\",,\n";
-    const ImportResult read = ReadShotViewCsv(moved, "moved.csv");
+    const ImportResult read = ReadDetected(moved, "moved.csv", ImportReader::ShotViewCsv);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     ExpectVelocities(read.strings.value(0), {1069.8 * kFps, 1064.8 * kFps});
 

@@ -161,6 +161,9 @@ TEST(ShotLoadFile, OnlyRegularFilesAreRead) {
         EXPECT_FALSE(file.ok) << path.toStdString();
         EXPECT_TRUE(file.error.contains(path) && file.error.contains("not a regular file"))
             << file.error.toStdString();
+        const LoadedShotFile loaded = LoadShotFile(path);
+        EXPECT_FALSE(loaded.ok || loaded.refused) << path.toStdString();
+        EXPECT_EQ(loaded.error, "not a regular file (a folder, a device or a pipe)");
     }
 }
 
@@ -175,18 +178,21 @@ TEST(ShotLoadFile, FilesOverTheLimitAreRefused) {
     EXPECT_FALSE(file.ok);
     EXPECT_TRUE(file.lines.isEmpty());
     EXPECT_TRUE(file.error.contains(path) && file.error.contains("64 MB")) << file.error.toStdString();
+    const LoadedShotFile loaded = LoadShotFile(path);
+    EXPECT_FALSE(loaded.ok || loaded.refused);
+    EXPECT_EQ(loaded.error, "larger than 64 MB, far more than any shot file");
 }
 
-TEST(ShotLoadFile, LoadShotFileReadsCrLineEndsAndRefusesNulBytes) {
+TEST(ShotLoadFile, LoadShotFileReadsCrLineEndsAndTextWithNulBytes) {
     QTemporaryDir temp;
     const LoadedShotFile cr = LoadShotFile(WriteTemp(temp, "cr.txt", "812.5\r799\r"));
     ASSERT_TRUE(cr.ok) << cr.error.toStdString();
     EXPECT_EQ(cr.velocities.texts, QStringList({"812.5", "799"}));
-    // A file with NUL bytes is binary data, whatever its name: no reader reads it.
+    // NUL bytes in UTF-8 text go as every control character does.
     const QByteArray nulBytes = QByteArray("\xEF\xBB\xBF# 812.5#\r\n1#2\r\n##\r\n").replace('#', '\0');
     const LoadedShotFile nul = LoadShotFile(WriteTemp(temp, "nul.txt", nulBytes));
-    EXPECT_TRUE(nul.refused);
-    EXPECT_TRUE(nul.error.contains("binary")) << nul.error.toStdString();
+    ASSERT_TRUE(nul.ok) << nul.error.toStdString();
+    EXPECT_EQ(ReadMemoValues(nul.velocities.texts), QList<double>({812.5, 12}));
 }
 
 TEST(ShotLoadFile, ErrorsSayWhyAndTheWindowsTextNamesTheFile) {
@@ -205,32 +211,6 @@ TEST(ShotLoadFile, ErrorsSayWhyAndTheWindowsTextNamesTheFile) {
     EXPECT_EQ(missing.error, "No such file or directory");
     EXPECT_EQ(CannotReadText(missingPath, missing.error),
               "Cannot read the file \"" + missingPath + "\": No such file or directory.");
-}
-
-TEST(ShotLoadFile, LoadShotFileReadsOnlyRegularFiles) {
-    QTemporaryDir temp;
-    const QString fifo = temp.filePath("pipe.csv");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString link = temp.filePath("zero.csv");
-    ASSERT_TRUE(QFile::link("/dev/zero", link));
-    for (const QString& path : {fifo, link, QStringLiteral("/dev/null"), temp.path()}) {
-        const LoadedShotFile file = LoadShotFile(path);
-        EXPECT_FALSE(file.ok) << path.toStdString();
-        EXPECT_TRUE(file.error.contains("not a regular file")) << file.error.toStdString();
-    }
-}
-
-TEST(ShotLoadFile, LoadShotFileRefusesFilesOverTheLimit) {
-    QTemporaryDir temp;
-    const QString path = temp.filePath("huge.csv");
-    QFile huge(path);
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(kMaxShotFileBytes + 1)); // sparse: no disk space used
-    huge.close();
-    const LoadedShotFile file = LoadShotFile(path);
-    EXPECT_FALSE(file.ok);
-    EXPECT_TRUE(file.velocities.texts.isEmpty());
-    EXPECT_TRUE(file.error.contains("64 MB")) << file.error.toStdString();
 }
 
 QByteArray ManyRows(int rows) {
