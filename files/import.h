@@ -41,6 +41,8 @@ struct ImportResult {
     QList<ImportedString> strings; // in the file's order
     QString error;                 // why the file is not of this kind or cannot be read; empty when read
     bool truncated = false;        // the file ended early; the complete shots before the cut are kept
+    bool sideFile = false; // refused as what a device writes beside its strings (a radar track): a folder
+                           // scan may pass over it quietly
     bool ok() const { return error.isEmpty(); }
 };
 

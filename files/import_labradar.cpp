@@ -283,9 +283,12 @@ ImportResult ReadLabRadar(const QByteArray& bytes, const QString& fileName, cons
         header.trackFile = header.trackFile || IsLabRadarTrackHeader(TrimText(text.lines[line]));
         TakeHeaderLine(text.lines[line], cells, header);
     }
-    if (header.trackFile)
-        return Refused(QStringLiteral("This is a LabRadar track file (the radar track of one shot), not a "
-                                      "shot string; load the series report."));
+    if (header.trackFile) {
+        ImportResult track = Refused(QStringLiteral("This is a LabRadar track file (the radar track of one "
+                                                    "shot), not a shot string; load the series report."));
+        track.sideFile = true;
+        return track;
+    }
     if (table.headerLine < 0)
         return Refused(QStringLiteral("No LabRadar shot table (a header row with a shot column and a V0 "
                                       "column); nothing was read."));

@@ -261,9 +261,10 @@ TEST(ImportDeviceFiles, FilesThatHoldNoStringAreRefusedWithTheirReason) {
         QString file;
         ImportReader reader;
         const char* reason;
+        bool sideFile; // written beside a device's strings: a folder scan passes over it
     } cases[] = {
-        {DeviceFiles::kLabRadarTrack, ImportReader::LabRadar, "track file"},
-        {DeviceFiles::kWatchFit, ImportReader::GarminFit, "Not a chronograph file (a FIT activity file)"},
+        {DeviceFiles::kLabRadarTrack, ImportReader::LabRadar, "track file", true},
+        {DeviceFiles::kWatchFit, ImportReader::GarminFit, "Not a chronograph file (a FIT activity file)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -273,6 +274,7 @@ TEST(ImportDeviceFiles, FilesThatHoldNoStringAreRefusedWithTheirReason) {
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
         EXPECT_TRUE(result.strings.isEmpty());
+        EXPECT_EQ(result.sideFile, c.sideFile);
     }
 }
 
