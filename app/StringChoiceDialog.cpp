@@ -14,14 +14,15 @@ namespace {
 enum Column { Name, Date, Shots, Mean, Sd, Es, FileMean, FileSd, FileEs, Weight, ColumnCount };
 
 QStringList RowTexts(const StringChoiceRow& row) {
-    return {row.name,       row.date,     QString::number(row.count), row.mean,  row.sd, row.es,
-            row.statedMean, row.statedSd, row.statedEs,               row.weight};
+    return {row.name,       row.date,     QString::number(row.count),
+            row.mean,       row.sd,       row.es,
+            row.statedMean, row.statedSd, row.statedEs,
+            row.weight};
 }
 
 bool AnyRow(const QList<StringChoiceRow>& rows, QString StringChoiceRow::*field) {
-    return std::any_of(rows.begin(), rows.end(), [field](const StringChoiceRow& row) {
-        return !(row.*field).isEmpty();
-    });
+    return std::any_of(rows.begin(), rows.end(),
+                       [field](const StringChoiceRow& row) { return !(row.*field).isEmpty(); });
 }
 
 bool AnyPopulationSd(const QList<StringChoiceRow>& rows) {
@@ -31,11 +32,10 @@ bool AnyPopulationSd(const QList<StringChoiceRow>& rows) {
 
 QStringList HeaderLabels(const StringChoiceQuestion& question) {
     const QString unit = QStringLiteral(" [%1]").arg(question.unit);
-    return {QStringLiteral("Name"),           QStringLiteral("Date"),
-            QStringLiteral("Shots"),          QStringLiteral("Mean") + unit,
-            QStringLiteral("SD"),             QStringLiteral("ES"),
-            QStringLiteral("File's mean"),    QStringLiteral("File's SD"),
-            QStringLiteral("File's ES"),      QStringLiteral("Weight")};
+    return {QStringLiteral("Name"),        QStringLiteral("Date"),      QStringLiteral("Shots"),
+            QStringLiteral("Mean") + unit, QStringLiteral("SD"),        QStringLiteral("ES"),
+            QStringLiteral("File's mean"), QStringLiteral("File's SD"), QStringLiteral("File's ES"),
+            QStringLiteral("Weight")};
 }
 
 } // namespace
@@ -70,10 +70,11 @@ StringChoiceDialog::StringChoiceDialog(QWidget* parent, const StringChoiceQuesti
 
     // Both deviations side by side differ by design: say how.
     if (AnyPopulationSd(question.rows)) {
-        populationNote = new QLabel(QStringLiteral("The file's SD divides by the number of shots (population); "
-                                                   "VELORA's SD divides by one less (sample), so it is a "
-                                                   "little larger."),
-                                    this);
+        populationNote =
+            new QLabel(QStringLiteral("The file's SD divides by the number of shots (population); "
+                                      "VELORA's SD divides by one less (sample), so it is a "
+                                      "little larger."),
+                       this);
         populationNote->setWordWrap(true);
         layout->addWidget(populationNote);
     }

@@ -15,7 +15,8 @@ QByteArray CsvRows(int rows) {
     QByteArray bytes = "\xEF\xBB\xBFNr\tV\tE\r\n\r\n\r\n";
     bytes.reserve(rows * 24);
     for (int i = 1; i <= rows; ++i)
-        bytes += QByteArray::number(i) + '\t' + QByteArray::number(780 + (i % 97) * 0.37, 'f', 2) + "\t40.00\r\n";
+        bytes +=
+            QByteArray::number(i) + '\t' + QByteArray::number(780 + (i % 97) * 0.37, 'f', 2) + "\t40.00\r\n";
     return bytes;
 }
 

@@ -79,7 +79,8 @@ bool IsShotViewHeader(const QString& line) {
 
 // A LabRadar report, the app's file of shots alone, or a radar track file.
 bool IsLabRadarText(const QStringList& lines) {
-    if (AnyLineStarts(lines, QStringLiteral("Device ID;")) || AnyLineStarts(lines, QStringLiteral("Device ID,")))
+    if (AnyLineStarts(lines, QStringLiteral("Device ID;")) ||
+        AnyLineStarts(lines, QStringLiteral("Device ID,")))
         return true;
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return IsLabRadarTrackHeader(line) || IsLabRadarTableHeader(CsvCellsOf(line, u';')) ||

@@ -17,7 +17,8 @@ const QString kReaderName = ImportReaderName(ImportReader::LabRadar);
 // ("V0 (fps)", "V0 [m/s]", "V0 fps"). The unit is in the second or third group.
 const QRegularExpression& MuzzleLabel() {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^v0(?:\.0+)?\s*(?:m|yd|ft)?\s*(?:[(\[]\s*([^)\]]*?)\s*[)\]]|(fps|ft/s|m/s|mps))?$)"),
+        QStringLiteral(
+            R"(^v0(?:\.0+)?\s*(?:m|yd|ft)?\s*(?:[(\[]\s*([^)\]]*?)\s*[)\]]|(fps|ft/s|m/s|mps))?$)"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

@@ -138,7 +138,8 @@ QStringList ImportedStringLabels(const ImportResult& result) {
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QDateTime& date = result.strings[i].date;
         if (nameCount.value(names[i]) > 1 && date.isValid())
-            dated[i] = QStringLiteral("%1 (%2)").arg(names[i], date.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+            dated[i] =
+                QStringLiteral("%1 (%2)").arg(names[i], date.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     }
     const QHash<QString, int> datedCount = Counts(dated);
     QStringList labels = dated;

@@ -92,12 +92,13 @@ private:
             columns = found;
             return true;
         }
-        error = found.velocityColumns == 0
-                    ? QStringLiteral("The ShotMarker column row names no velocity column (\"v fps\" or "
-                                     "\"v m/s\"); nothing was read.")
-                    : QStringLiteral("The ShotMarker column row names %1 velocity columns; VELORA cannot tell "
-                                     "which one holds the shots.")
-                          .arg(found.velocityColumns);
+        error =
+            found.velocityColumns == 0
+                ? QStringLiteral("The ShotMarker column row names no velocity column (\"v fps\" or "
+                                 "\"v m/s\"); nothing was read.")
+                : QStringLiteral("The ShotMarker column row names %1 velocity columns; VELORA cannot tell "
+                                 "which one holds the shots.")
+                      .arg(found.velocityColumns);
         return false;
     }
 

@@ -203,7 +203,8 @@ ImportResult ReadShotViewSheets(const QList<WorkbookSheet>& sheets, const QStrin
         const QString title = rows.value(0).value(0);
         ShotViewString string = ReadShotViewRows(rows.mid(1), title.isEmpty() ? sheet.name : title);
         if (!string.error.isEmpty())
-            return RefusedImport(readerName, QStringLiteral("Sheet \"%1\": %2").arg(sheet.name, string.error));
+            return RefusedImport(readerName,
+                                 QStringLiteral("Sheet \"%1\": %2").arg(sheet.name, string.error));
         result.truncated = result.truncated || !string.complete;
         result.strings.append(string.string);
     }

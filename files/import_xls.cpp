@@ -97,7 +97,7 @@ QStringList ReadRow(const Workbook& book, unsigned int row, unsigned short colum
     for (unsigned short column = 0; column < columns; ++column) {
         FreeXL_CellValue cell{};
         cells.append(freexl_get_cell_value(book.handle, row, column, &cell) == FREEXL_OK ? CellText(cell)
-                                                                                          : QString());
+                                                                                         : QString());
     }
     while (!cells.isEmpty() && cells.last().isEmpty())
         cells.removeLast();

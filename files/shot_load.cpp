@@ -343,7 +343,7 @@ public:
         QString shown = firstOther.second.simplified().left(kShown);
         if (firstOther.second.size() > kShown)
             shown += QStringLiteral("...");
-        return QStringLiteral("not a shot file: most lines with a number hold more than a velocity, such as "
+        return QStringLiteral("Not a shot file: most lines with a number hold more than a velocity, such as "
                               "line %1 (\"%2\")")
             .arg(firstOther.first)
             .arg(shown);
@@ -360,8 +360,7 @@ ShotText CsvShotText(QStringView text, const ShotFileProgress& progress, qsizety
     ShotText result;
     VelocityCollector collector(true);
     collector.expect(expectedLines);
-    result.cancelled =
-        !ForEachLine(text, progress, [&collector](QStringView line) { collector.add(line); });
+    result.cancelled = !ForEachLine(text, progress, [&collector](QStringView line) { collector.add(line); });
     if (!result.cancelled) {
         result.layout = ShotTextLayout::Csv;
         result.velocities = std::move(collector.result);

@@ -51,18 +51,18 @@ struct LoadedShotFile {
     bool ok = false;        // read: a device file's strings, or VELORA's texts (perhaps none)
     bool cancelled = false; // the progress callback asked to stop (error is empty then)
     bool refused = false;   // read, but not a shot file, or its device reader refused it
-    QString error;          // why not: the reason alone ("No such file or directory", "not a shot file: ...")
-    std::optional<ImportResult> device; // another chronograph's file: its reader's result
-    VelocityTexts velocities;           // a VELORA file: the velocity texts as the file writes them
-    QList<QDateTime> times;             // a VELORA CSV's "Time" column, one per text; else empty
+    QString error;          // why not: the reason alone ("No such file or directory", "Not a shot file: ...")
+    std::optional<ImportResult> device;  // another chronograph's file: its reader's result
+    VelocityTexts velocities;            // a VELORA file: the velocity texts as the file writes them
+    QList<QDateTime> times;              // a VELORA CSV's "Time" column, one per text; else empty
     std::optional<SpeedUnit> statedUnit; // a VELORA CSV's own velocity unit (its Units and Weight columns)
 };
 // The one way to read a shot file: a regular file of at most kMaxShotFileBytes, the detection, then the
 // device reader it picks or VELORA's rules. Those rules go by what the lines hold, never by the file's name:
 // CSV rules under VELORA's header ("Nr", "V", ...) or under an empty first line with data from line 4 on;
 // TXT rules when the lines that hold a velocity alone ("812.4", "812.4 m/s", "V=805 nr 3") are at least as
-// many as the other lines that hold a number; any other text is not a shot file. The progress callback, when given, runs between blocks of the read and
-// the line split.
+// many as the other lines that hold a number; any other text is not a shot file. The progress callback, when
+// given, runs between blocks of the read and the line split.
 LoadedShotFile LoadShotFile(const QString& path, const ShotFileProgress& progress = {});
 // The same for bytes already read; `fileName` only lends its extension to the detection.
 LoadedShotFile ReadShotFileBytes(const QByteArray& bytes, const QString& fileName,

@@ -58,7 +58,9 @@ TEST(LoadDeviceFile, SeveralStringsAskAndTakeTheAnswer) {
     } cases[] = {
         {0, {"361.8", "363.32"}, "LOAD: ProChrono export, 2 added, 1 missed skipped"},
         {1, {"354.48", "352.96"}, "LOAD: ProChrono export, 2 added"},
-        {kAllStrings, {"361.8", "363.32", "354.48", "352.96"}, "LOAD: ProChrono export, 4 added, 1 missed skipped"},
+        {kAllStrings,
+         {"361.8", "363.32", "354.48", "352.96"},
+         "LOAD: ProChrono export, 4 added, 1 missed skipped"},
         {std::nullopt, {"700"}, "LIVE"},
     };
     for (const auto& c : cases) {
@@ -120,11 +122,12 @@ TEST(LoadDeviceFile, TheQuestionShowsWhatTheFileStates) {
     for (int column = 0; column < list->columnCount(); ++column)
         if (!list->isColumnHidden(column))
             shown.append(header->text(column));
-    EXPECT_EQ(shown, QStringList({"Name", "Date", "Shots", "Mean [ft/s]", "SD", "ES", "File's mean", "File's SD",
-                                  "File's ES", "Weight"}));
+    EXPECT_EQ(shown, QStringList({"Name", "Date", "Shots", "Mean [ft/s]", "SD", "ES", "File's mean",
+                                  "File's SD", "File's ES", "Weight"}));
     EXPECT_EQ(list->topLevelItem(0)->text(7), "3.60");
     ASSERT_NE(dialog.note(), nullptr);
-    EXPECT_TRUE(dialog.note()->text().contains("divides by the number of shots")) << dialog.note()->text().toStdString();
+    EXPECT_TRUE(dialog.note()->text().contains("divides by the number of shots"))
+        << dialog.note()->text().toStdString();
 }
 
 TEST(LoadDeviceFile, AQuestionWithoutStatedFiguresShowsOnlyVelorasColumns) {
@@ -215,8 +218,8 @@ TEST(CmpDeviceFile, LabRadarStringIsSubtractedFromTheLiveSeries) {
     QCoreApplication::sendPostedEvents(&form);
 
     EXPECT_TRUE(fixture.prompts().messages.isEmpty());
-    // The file's m/s: 875.0808, 877.5192, 872.9472, 875.3856 (the list shows two decimals); the fifth live shot
-    // has no partner.
+    // The file's m/s: 875.0808, 877.5192, 872.9472, 875.3856 (the list shows two decimals); the fifth live
+    // shot has no partner.
     EXPECT_EQ(form.Memo1->lines(), QStringList({"4.92", "-7.52", "0", "0.61", "790"}));
     EXPECT_EQ(form.Label20->text(), "CMP: Memo - SR0003 Report.csv");
     EXPECT_EQ(form.toolLock.resultKind, 2);
@@ -252,7 +255,7 @@ TEST(CmpDeviceFile, ATextThatIsNotAShotFileIsRefused) {
     QCoreApplication::sendPostedEvents(&form);
 
     ASSERT_EQ(fixture.prompts().messages.size(), 1);
-    EXPECT_TRUE(fixture.prompts().messages.front().startsWith("not a shot file"));
+    EXPECT_TRUE(fixture.prompts().messages.front().startsWith("Not a shot file"));
     EXPECT_EQ(form.Memo1->lines(), QStringList({"300", "310"}));
     EXPECT_EQ(form.toolLock.resultKind, 0);
 }

@@ -169,7 +169,8 @@ TEST(LoadShots, FilesReadByWhatTheirLinesHoldWhateverTheMode) {
 // One way to read a file: what LOAD adds is what `velora --stats` reports, and a text that holds no shots is
 // refused by both with the same reason.
 TEST(LoadShots, LoadAndTheReportReadAFileAlike) {
-    const QByteArray savedCsv = "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
+    const QByteArray savedCsv =
+        "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
     const struct {
         const char* name;
         QByteArray bytes;

@@ -169,7 +169,8 @@ TEST(ImportFit, TheSessionStatesTheStringsFigures) {
         PutLittle(records, speed, 4);
         PutLittle(records, number, 2);
     }
-    records += Definition(1, 387, {{0, 4, 0x86}, {1, 4, 0x86}, {2, 4, 0x86}, {5, 4, 0x86}, {6, 4, 0x86}}, false);
+    records +=
+        Definition(1, 387, {{0, 4, 0x86}, {1, 4, 0x86}, {2, 4, 0x86}, {5, 4, 0x86}, {6, 4, 0x86}}, false);
     records += char(1);
     for (const quint64 value : {800000, 802500, 801250, 1750, 1250})
         PutLittle(records, value, 4);

@@ -84,7 +84,7 @@ TEST(ImportLoad, TheReportReadsEveryStringOfADeviceFileAndRefusesTheRest) {
     WriteFileBytes(dir.filePath("README.md"), "# Shots\n\nSeries 3 was shot on 2024-06-15, 5 rounds.\n");
     const ShotStringsRead readme = ReadAnyShotStrings(dir.filePath("README.md"), SpeedUnit::MetresPerSecond);
     EXPECT_FALSE(readme.ok);
-    EXPECT_TRUE(readme.error.startsWith("not a shot file")) << readme.error.toStdString();
+    EXPECT_TRUE(readme.error.startsWith("Not a shot file")) << readme.error.toStdString();
     const ShotStringsRead track =
         ReadAnyShotStrings(DeviceFilePath(DeviceFiles::kLabRadarTrack), SpeedUnit::MetresPerSecond);
     EXPECT_FALSE(track.ok);
@@ -130,11 +130,11 @@ TEST(ImportLoad, DeviceFilesVeloraFilesTextsThatHoldNoShotsAndUnreadablePaths) {
     } cases[] = {
         {write("own.csv", ownCsv), "VELORA CSV", nullptr},
         {write("own.txt", "812.5\r\n799.1\r\n"), "VELORA TXT", nullptr},
-        {write("notes.txt", "velocity 812 m/s\nsecond 799\n"), "text with as many velocities as other numbers",
-         nullptr},
+        {write("notes.txt", "velocity 812 m/s\nsecond 799\n"),
+         "text with as many velocities as other numbers", nullptr},
         {write("empty.csv", ""), "empty file", nullptr},
         {write("shopping.txt", "Shopping list\n2 apples\n3 pears\nmilk 1l\n"), "a shopping list",
-         "not a shot file"},
+         "Not a shot file"},
         {write("nul.txt", QByteArray("310\r\n3\0"
                                      "20\r\n",
                                      11)),

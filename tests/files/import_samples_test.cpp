@@ -47,7 +47,8 @@ struct DeviceCase {
 };
 
 const DeviceCase kDeviceFiles[] = {
-    {"garmin/06-15-2024_10-02-11.fit", ImportReader::GarminFit, 1, 4, 853.214, 854.060, "06-15-2024_10-02-11"},
+    {"garmin/06-15-2024_10-02-11.fit", ImportReader::GarminFit, 1, 4, 853.214, 854.060,
+     "06-15-2024_10-02-11"},
     {"labradar/LBR/SR0003/SR0003 Report.csv", ImportReader::LabRadar, 1, 4, 2871 * kFps, 2872 * kFps,
      "SR0003"},
     {"labradar/LBR/SR0008/SR0008 Report.csv", ImportReader::LabRadar, 1, 1, 853.21, 853.21, "SR0008"},
@@ -69,8 +70,8 @@ const DeviceCase kDeviceFiles[] = {
     {"shotmarker/shotslog.csv", ImportReader::ShotMarker, 3, 7, 2752 * kFps, 2739 * kFps, "Pair 600"},
     {"shotview/android/6.5 CM, 140gr ELD-M_2024-09-14_09-30-00.csv", ImportReader::ShotViewCsv, 1, 3,
      2690.5 * kFps, 2688.8 * kFps, "6.5 CM, 140gr ELD-M"},
-    {"shotview/android/Marlin,.357 Mag_2024-07-02_17-08-00.csv", ImportReader::ShotViewCsv, 1, 4, 491.4, 489.8,
-     "Marlin,.357 Mag, 14,8grs H110, 158,0 gr"},
+    {"shotview/android/Marlin,.357 Mag_2024-07-02_17-08-00.csv", ImportReader::ShotViewCsv, 1, 4, 491.4,
+     489.8, "Marlin,.357 Mag, 14,8grs H110, 158,0 gr"},
     {"shotview/android/ShotView sessions.xls", ImportReader::ShotViewXls, 3, 8, 2603.1 * kFps, 2590.2 * kFps,
      "308 Win 175 SMK"},
     {"shotview/ios/9mm 124gr, practice_2024-04-06_13-35-00.csv", ImportReader::ShotViewCsv, 1, 3,
@@ -165,15 +166,15 @@ const StatedCase kStated[] = {
     {"labradar/lx/Series 22.csv", 14.26 * kGrainsPerGram, 318.43, std::nullopt, 319.91 - 317.02, false},
     {"shotview/ios/9mm 124gr, practice_2024-04-06_13-35-00.csv", 124.0, 1099.3 * kFps, 2.6 * kFps, 6.4 * kFps,
      true},
-    {"shotview/ios/Luftgewehr 4,5mm_2025-02-08_18-19-00.csv", 0.5 * kGrainsPerGram, 173.7, 0.5, 1.1,
-     true},
+    {"shotview/ios/Luftgewehr 4,5mm_2025-02-08_18-19-00.csv", 0.5 * kGrainsPerGram, 173.7, 0.5, 1.1, true},
     {"shotview/android/Marlin,.357 Mag_2024-07-02_17-08-00.csv", 158.0, 489.8, 1.0, 2.7, true},
     {"shotview/android/6.5 CM, 140gr ELD-M_2024-09-14_09-30-00.csv", 140.0, 2691.7 * kFps, 2.9 * kFps,
      7.0 * kFps, true},
     {"garmin/06-15-2024_10-02-11.fit", 175.0, 853.888, 1.992, 856.902 - 851.377, false},
 };
 
-void ExpectNear(const std::optional<double>& actual, const std::optional<double>& expected, const char* what) {
+void ExpectNear(const std::optional<double>& actual, const std::optional<double>& expected,
+                const char* what) {
     ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
     if (expected) {
         EXPECT_NEAR(*actual, *expected, 1e-9) << what;
@@ -220,7 +221,8 @@ TEST(ImportDeviceFiles, DatesTimesAndNotes) {
     const ImportResult german = Read("shotview/ios/Luftgewehr 4,5mm_2025-02-08_18-19-00.csv");
     ASSERT_EQ(german.strings.size(), 1);
     EXPECT_EQ(german.strings[0].date, QDateTime(QDate(2025, 2, 8), QTime(18, 19)));
-    EXPECT_EQ(german.strings[0].times, (QList<QTime>{QTime(18, 19, 39), QTime(18, 20, 2), QTime(18, 20, 30)}));
+    EXPECT_EQ(german.strings[0].times,
+              (QList<QTime>{QTime(18, 19, 39), QTime(18, 20, 2), QTime(18, 20, 30)}));
 
     const ImportResult android = Read("shotview/android/Marlin,.357 Mag_2024-07-02_17-08-00.csv");
     ASSERT_EQ(android.strings.size(), 1);
@@ -264,7 +266,8 @@ TEST(ImportDeviceFiles, FilesThatHoldNoStringAreRefusedWithTheirReason) {
         bool sideFile; // written beside a device's strings: a folder scan passes over it
     } cases[] = {
         {DeviceFiles::kLabRadarTrack, ImportReader::LabRadar, "track file", true},
-        {DeviceFiles::kWatchFit, ImportReader::GarminFit, "Not a chronograph file (a FIT activity file)", false},
+        {DeviceFiles::kWatchFit, ImportReader::GarminFit, "Not a chronograph file (a FIT activity file)",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -388,8 +391,9 @@ TEST(ImportStatus, NamesTheReaderAndWhatWasLeftOut) {
     second.unreadableRows = 2;
     result.strings = {first, second};
     result.truncated = true;
-    EXPECT_EQ(ImportStatusText(result, 7), "LOAD: LabRadar report, 7 added, 3 missed skipped, 1 sighters left "
-                                           "out, 2 unreadable rows skipped - the file ended early");
+    EXPECT_EQ(ImportStatusText(result, 7),
+              "LOAD: LabRadar report, 7 added, 3 missed skipped, 1 sighters left "
+              "out, 2 unreadable rows skipped - the file ended early");
 }
 
 TEST(ImportLimits, EveryReaderRefusesFilesAboveTheCap) {

@@ -337,14 +337,23 @@ TEST(ImportLabRadarVariants, TheVelocityColumnIsFoundByItsLabelOrTheFileIsRefuse
         QList<double> mps;  // when read
         const char* reason; // when refused
     } cases[] = {
-        {"V0 after the series column", "\"Shot\",\"Series\",\"V10 (m/s)\",\"V0 (m/s)\"\n1,7,800.5,812.25\n2,7,801,813\n",
-         {812.25, 813}, nullptr},
-        {"unit from the units line", "Device ID;LBR0001;;\nUnits velocity;fps;;\nShot ID;Series;V0;V20\n1;7;2800;2780;\n",
-         {2800 * kFps}, nullptr},
-        {"V0 twice", "sep=;\n\"Series\";\"Shot\";\"V0 (fps)\";\"V0 (m/s)\"\n5;1;2871.2;875.1\n", {},
+        {"V0 after the series column",
+         "\"Shot\",\"Series\",\"V10 (m/s)\",\"V0 (m/s)\"\n1,7,800.5,812.25\n2,7,801,813\n",
+         {812.25, 813},
+         nullptr},
+        {"unit from the units line",
+         "Device ID;LBR0001;;\nUnits velocity;fps;;\nShot ID;Series;V0;V20\n1;7;2800;2780;\n",
+         {2800 * kFps},
+         nullptr},
+        {"V0 twice",
+         "sep=;\n\"Series\";\"Shot\";\"V0 (fps)\";\"V0 (m/s)\"\n5;1;2871.2;875.1\n",
+         {},
          "2 V0 columns"},
         {"no unit anywhere", "\"Series\",\"Shot\",\"V0\"\n5,1,2871.2\n", {}, "velocity unit"},
-        {"no V0 column", "Device ID;LBR0001;;\nShot ID;V10;V20\n1;2800;2780;\n", {}, "No LabRadar shot table"},
+        {"no V0 column",
+         "Device ID;LBR0001;;\nShot ID;V10;V20\n1;2800;2780;\n",
+         {},
+         "No LabRadar shot table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,7 +383,8 @@ TEST(ImportShotViewVariants, TheSpeedColumnIsFoundByItsLabel) {
 }
 
 TEST(ImportShotMarkerVariants, AColumnRowWithoutExactlyOneVelocityColumnIsRefused) {
-    const QByteArray header = "ShotMarker Archived Data\nMar 02 2025,Club 600,#12 (),1887 x 1908,F-Class,198-12X,\n";
+    const QByteArray header =
+        "ShotMarker Archived Data\nMar 02 2025,Club 600,#12 (),1887 x 1908,F-Class,198-12X,\n";
     const struct {
         const char* columns;
         const char* reason;
@@ -384,7 +394,8 @@ TEST(ImportShotMarkerVariants, AColumnRowWithoutExactlyOneVelocityColumnIsRefuse
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns);
-        const ImportResult result = ReadShotMarker(header + c.columns + ",1:05:12 pm,,1,10,11,2801,853.8\n", {});
+        const ImportResult result =
+            ReadShotMarker(header + c.columns + ",1:05:12 pm,,1,10,11,2801,853.8\n", {});
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
     }
@@ -399,10 +410,12 @@ TEST(ImportProChronoVariants, RowsStartANewStringWhereTheNameChangesOrTheIndexSt
     } cases[] = {
         {"one string", "A,1,1100,,,,,,8/3/2024 11:00:00\nA,2,1110,,,,,,8/3/2024 11:00:30\n", {2}},
         {"another name", "A,1,1100,,,,,,8/3/2024 11:00:00\nB,2,1110,,,,,,8/3/2024 11:00:30\n", {1, 1}},
-        {"one shot, then the same name from 1", "A,1,1100,,,,,,8/3/2024 11:00:00\nA,1,1110,,,,,,8/3/2024 10:00:00\n",
+        {"one shot, then the same name from 1",
+         "A,1,1100,,,,,,8/3/2024 11:00:00\nA,1,1110,,,,,,8/3/2024 10:00:00\n",
          {1, 1}},
-        {"the index falls", "A,1,1100,,,,,,8/3/2024 11:00:00\nA,2,1105,,,,,,8/3/2024 11:00:20\n"
-                            "A,1,1110,,,,,,8/3/2024 10:00:00\n",
+        {"the index falls",
+         "A,1,1100,,,,,,8/3/2024 11:00:00\nA,2,1105,,,,,,8/3/2024 11:00:20\n"
+         "A,1,1110,,,,,,8/3/2024 10:00:00\n",
          {2, 1}},
     };
     for (const auto& c : cases) {

@@ -238,8 +238,7 @@ TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
     EXPECT_GT(seen.back(), 0.5); // the extraction reported too
 
     for (const double stopAt : {0.0, 0.3, 0.6, 0.9}) {
-        const LoadedShotFile cancelled =
-            LoadShotFile(path, [stopAt](double done) { return done < stopAt; });
+        const LoadedShotFile cancelled = LoadShotFile(path, [stopAt](double done) { return done < stopAt; });
         EXPECT_FALSE(cancelled.ok) << stopAt;
         EXPECT_TRUE(cancelled.cancelled) << stopAt;
         EXPECT_TRUE(cancelled.error.isEmpty()) << stopAt;
@@ -253,8 +252,7 @@ TEST(ShotLoadFile, LoadShotFilePassesErrorsOn) {
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.cancelled);
     EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
-    const LoadedShotFile txt =
-        LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"));
+    const LoadedShotFile txt = LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"));
     ASSERT_TRUE(txt.ok);
     EXPECT_EQ(txt.velocities.texts, QStringList({"812.5", "8.125e2"}));
     EXPECT_EQ(txt.velocities.skipped, 1);
@@ -280,7 +278,8 @@ TEST(ShotLoadFile, ReadShotFileValuesReadsAsLoadDoes) {
 // One way to read a file: the layout comes from what the lines hold, never from the name, and a text that
 // holds no shots is refused with its reason.
 TEST(ShotLoadFile, TheLayoutComesFromWhatTheLinesHold) {
-    const QByteArray savedCsv = "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
+    const QByteArray savedCsv =
+        "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
     const struct {
         const char* what;
         QByteArray bytes;
@@ -291,19 +290,45 @@ TEST(ShotLoadFile, TheLayoutComesFromWhatTheLinesHold) {
     } cases[] = {
         {"a saved CSV under a .txt name", savedCsv, "shots.txt", {"812.5", "812.46"}, 0, nullptr},
         {"a saved CSV under a .csv name", savedCsv, "shots.csv", {"812.5", "812.46"}, 0, nullptr},
-        {"VELORA's header from a spreadsheet", "Nr;V;E\r\n;;\r\n;;\r\n1;812,5;3301\r\n", "s.csv", {"812,5"}, 0,
+        {"VELORA's header from a spreadsheet",
+         "Nr;V;E\r\n;;\r\n;;\r\n1;812,5;3301\r\n",
+         "s.csv",
+         {"812,5"},
+         0,
          nullptr},
         {"TXT under a .csv name", "812.5\r\n812.46\r\n", "shots.csv", {"812.5", "812.46"}, 0, nullptr},
-        {"TXT with a header and units", "Velocity\n812.4 m/s\n\n790,5\nV=805 nr 3\n", "v.txt",
-         {"812.4 m/s", "790,5", "V=805 nr 3"}, 1, nullptr},
-        {"as many velocities as notes", "812 m/s\nsecond 799\n", "n.txt", {"812 m/s", "second 799"}, 0, nullptr},
-        {"CSV rows under an empty first line", "\r\n\r\n\r\n1\t401\r\n2\t402\r\n", "e.csv", {"401", "402"}, 0,
+        {"TXT with a header and units",
+         "Velocity\n812.4 m/s\n\n790,5\nV=805 nr 3\n",
+         "v.txt",
+         {"812.4 m/s", "790,5", "V=805 nr 3"},
+         1,
+         nullptr},
+        {"as many velocities as notes",
+         "812 m/s\nsecond 799\n",
+         "n.txt",
+         {"812 m/s", "second 799"},
+         0,
+         nullptr},
+        {"CSV rows under an empty first line",
+         "\r\n\r\n\r\n1\t401\r\n2\t402\r\n",
+         "e.csv",
+         {"401", "402"},
+         0,
          nullptr},
         {"no number at all", "Velocity\r\nm/s\r\n", "h.txt", {}, 2, nullptr},
-        {"a shopping list", "Shopping list\n2 apples\n3 pears\nmilk 1l\n", "list.txt", {}, 0,
-         "not a shot file: most lines with a number hold more than a velocity, such as line 2 (\"2 apples\")"},
-        {"services", "ftp\t\t21/tcp\nssh\t\t22/tcp\t\t\t# SSH Remote Login Protocol\ntelnet\t\t23/tcp\n",
-         "services", {}, 0, "such as line 1 (\"ftp 21/tcp\")"},
+        {"a shopping list",
+         "Shopping list\n2 apples\n3 pears\nmilk 1l\n",
+         "list.txt",
+         {},
+         0,
+         "Not a shot file: most lines with a number hold more than a velocity, such as line 2 (\"2 "
+         "apples\")"},
+        {"services",
+         "ftp\t\t21/tcp\nssh\t\t22/tcp\t\t\t# SSH Remote Login Protocol\ntelnet\t\t23/tcp\n",
+         "services",
+         {},
+         0,
+         "such as line 1 (\"ftp 21/tcp\")"},
         {"another table's header", "Series;Shot;Speed\r\n\r\n\r\n7;1;812.5\r\n", "o.csv", {}, 0, "line 4"},
     };
     for (const auto& c : cases) {

@@ -116,7 +116,7 @@ TEST_F(StatsReportTest, FilesWithoutShotsFailWithTheirReason) {
     } cases[] = {
         {"binary.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "binary"},
         {"latin1.txt", "812\xe9\r\n", "binary"},
-        {"shopping.txt", "Shopping list\r\n2 apples\r\n3 pears\r\nmilk 1l\r\n", "not a shot file"},
+        {"shopping.txt", "Shopping list\r\n2 apples\r\n3 pears\r\nmilk 1l\r\n", "Not a shot file"},
         {"empty.csv", SavedCsvBytes({}, {}), "no shot velocities"},
         {"words.txt", "nothing here\r\n", "no shot velocities"},
     };
