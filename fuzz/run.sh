@@ -41,8 +41,9 @@ run_one() {
   local out=fuzz/out/$target
   mkdir -p "$out" "fuzz/corpus-run/$target"
   mapfile -t seeds < <(seed_dirs "$target")
-  # Exit codes of a finding are expected here; the summary reports them.
-  nice -n 19 "$build/bin/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 -timeout=10 \
+  # Exit codes of a finding are expected here; the summary reports them. A niced run on a busy machine can
+  # wait seconds for the processor, hence the generous timeout.
+  nice -n 19 "$build/bin/$target" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 -timeout=30 \
     -rss_limit_mb=2048 -artifact_prefix="$out/" "fuzz/corpus-run/$target" "${seeds[@]}" \
     >"$out/log.txt" 2>&1 || true
 }
