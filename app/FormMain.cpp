@@ -263,7 +263,6 @@ void TForm1::FormCreate() {
     LoadFileFormat();
     ShowFileFormat();
     SetupChart();
-    ConnectSessionToChart();
 
     {
         const QScopedValueRollback clearing(memoUpdating, true);
@@ -276,10 +275,10 @@ void TForm1::FormCreate() {
     ShowSettingsRefusal(ini.refusal());
     ConnectToolButtonHovers();
     ListComPorts();
-    ClearChartPoints();
+    chart.ClearPoints();
 
-    baseVelocityFont = Label2->font();
-    baseEnergyFont = Label15->font();
+    figures.baseVelocityFont = Label2->font();
+    figures.baseEnergyFont = Label15->font();
 
     WriteDefaultSettings(ini);
     ReadLabelMasks();
@@ -360,12 +359,12 @@ void TForm1::ReadStartupSettings() {
     UpdateAverageEnergyReadout();
     readout.appliedMetric = CheckBox1->isChecked();
     readout.appliedMix = CheckBox2->isChecked();
-    if (startClientWidth < 1 || startClientHeight < 1) {
+    if (figures.startClientWidth < 1 || figures.startClientHeight < 1) {
         // A window not shown yet has not placed its central widget; settle it so the design size is recorded.
         if (layout())
             layout()->activate();
-        startClientWidth = client->width();
-        startClientHeight = client->height();
+        figures.startClientWidth = client->width();
+        figures.startClientHeight = client->height();
     }
 }
 

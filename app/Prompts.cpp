@@ -64,3 +64,11 @@ std::optional<int> WidgetPrompts::chooseString(QWidget* parent, const StringChoi
     StringChoiceDialog dialog(parent, question);
     return dialog.ask();
 }
+
+bool WidgetPrompts::takeStatedWeight(QWidget* parent, const WeightOffer& offer) {
+    QMessageBox box(QMessageBox::Question, offer.caption, offer.text, QMessageBox::NoButton, parent);
+    QPushButton* take = box.addButton(QStringLiteral("Take the file's weight"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Keep the weight box"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == take;
+}

@@ -42,6 +42,8 @@ public:
     virtual bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) = 0;
     // The index of the chosen string, kAllStrings for all of them, or nothing when cancelled.
     virtual std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) = 0;
+    // true: take the weight the file states into the weight box; closing the question keeps the box.
+    virtual bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) = 0;
 };
 
 // Real dialogs.
@@ -52,4 +54,5 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
 };

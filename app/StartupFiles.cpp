@@ -53,6 +53,10 @@ std::optional<int> StartupFilePrompts::chooseString(QWidget* parent, const Strin
     return inner->chooseString(parent, question);
 }
 
+bool StartupFilePrompts::takeStatedWeight(QWidget* parent, const WeightOffer& offer) {
+    return inner->takeStatedWeight(parent, offer);
+}
+
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths) {
     for (const QString& path : paths) {
         MatchFileFormat(form, path);

@@ -18,6 +18,7 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "app/Prompts.h"
+#include "app/form_options.h"
 #include "app/ini_file.h"
-#include "chart/chart_view_state.h"
+#include "chart/ShotChart.h"
+#include "chart/layout_figures.h"
 #include "chart/mouse_tools.h"
 #include "chart/range_logic.h"
 #include "chart/range_controller.h"
@@ -54,30 +56,8 @@ class QPainter;
 class QImage;
 struct ChartMouseEvent;
 struct LoadedShotFile;
+struct SeriesSnapshot;
 enum class ChartAxisId;
-
-// Event types of the window's own messages.
-constexpr QEvent::Type WM_SHOTS_READY = QEvent::Type(0x8065);
-constexpr QEvent::Type WM_RUN_TOOL = QEvent::Type(0x8066);
-
-// WM_RUN_TOOL carries the tool's number.
-class RunToolEvent : public QEvent {
-public:
-    explicit RunToolEvent(int toolId) : QEvent(WM_RUN_TOOL), toolId(toolId) {}
-    int toolId;
-};
-
-// What a test or the program chooses when the window is built.
-struct FormOptions {
-    QString executableDir;                 // empty: the application's folder
-    QString executableBaseName = "velora"; // settings file base name
-    QString settingsPath;                  // empty: beside the executable
-    QString filesDir;                      // where "./" folders point; empty: the settings file's folder
-    std::shared_ptr<Prompts> prompts;      // empty: real message boxes and dialogs
-    QString serialDeviceDir = "/dev";      // where the serial devices live
-    BleBackendFactory bleBackendFactory;   // empty: QtBluetooth
-    BleTimings bleTimings;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -87,8 +67,6 @@ public:
     ~TForm1() override;
 
     // ---- Application frame (start-up, messages, log, close) ----
-    void FormCreate();
-    void FormClose();
     void Log(const QString& text); // any thread
     QString SettingsPath() const { return settingsPath; }
     IniFile Settings() const { return IniFile(settingsPath); }
@@ -102,51 +80,18 @@ public:
     int CountNumericLines() const;
     void SyncSeriesFromMemo(bool metric);
     void RebuildFromSeries();
-    // The one replacement of the shots: list, series, times, chart points, statistics and read-out, from
-    // display-unit values and their m/s series; `times` pairs with the values or is ignored.
-    void ReplaceShots(const QList<double>& display, std::vector<double> series,
-                      const QList<QDateTime>& times);
-    std::vector<double> SeriesOf(const QList<double>& displayValues) const;
-    void ShowStatsReadout();
     void ButtonClearClick();
     void UpdateRangeReadout();
     // The grid's texts: the whole shown series, or the A-B range while it is on.
     GridTexts CurrentGridTexts() const;
-    GridTexts WholeGridTexts() const;
     // The shown values inside the A-B range.
     ShownSelection RangeSelection() const;
-    GridTexts SelectionGridTexts(const ShownSelection& inside) const;
-    void Memo1Change();
-    // The list, the series and the chart agree again: no hand edit to read back, no refresh due.
-    void MarkListInStep() { session.markListInStep(); }
 
     // ---- Units and number formats bound to the controls ----
     UnitState Units() const;
     UnitState UnitsFor(bool metric, bool mix) const;
-    double ToDisplayVelocity(double mps) const { return ::ToDisplayVelocity(mps, Units()); }
-    double FromDisplayVelocity(double x) const { return ::FromDisplayVelocity(x, Units()); }
-    double DisplayFactor() const { return VelocityFactor(Units().metric, readout.largeUnits()); }
-    double EnergyUnitStep(double joules) const;
-    // Joules from the typed weight and a mean of squared display velocities.
-    double ScreenEnergyJoules(double meanSquare) const;
 
     // ---- Read-out panel ----
-    void UpdateUnitCaptions();
-    void UpdateEnergyReadout();
-    void UpdateAverageEnergyReadout();
-    void RefreshEnergyReadouts();
-    // The read-out's masks, modes, units and typed weight, for the texts of its figures.
-    ReadoutContext CurrentReadoutContext() const;
-    // The newest velocity as the read-out shows it (none when its text reads as no number).
-    std::optional<double> NewestReadoutVelocity() const;
-    // The list holds other values than the series it mirrors (a hand edit, or lines the log cut took).
-    bool ListOutOfStep() const;
-    void FitLabelFont(QLabel* label, const QString& text);
-    void FitLabelFont(QLabel* label);
-    bool ParseWeight(bool metric, bool mix, bool save);
-    void ShowWeightInEdit(bool save);
-    void SaveWeight();
-    void LoadWeight();
     void Edit1Change();
     void CheckBox1Click();
     void TogglePowerFactorIpsc();
@@ -154,126 +99,70 @@ public:
     void Label16MouseEnter();
     void Label17MouseEnter();
     void Label18MouseEnter();
-    void ShowZeroReadout();
 
     // ---- Shot intake ----
-    // Producer side, any thread: tells the window that lines wait (when the window still takes them).
-    void PostShotsReady();
     // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
     void DrainPendingShots();
-    void ReportDroppedMeterLines();
     // `arrived`: when the line came in (a drain stamps its lines with the time it began).
     void AddShot(const QString& line, const QDateTime& arrived = QDateTime::currentDateTime());
-    // A meter line that is not blank but holds no velocity: logged in the list and counted in the status
-    // line.
-    void RefuseMeterLine(const QString& refusal);
     // Pausing or resuming empties the queue and the half-received Bluetooth LE line.
     void SetIntakePaused(bool paused, bool purgePort);
     ShotIntake& shotIntake() { return intake; }
+    const ReadoutState& readoutState() const { return readout; }
+    ReadoutState& readoutState() { return readout; }
     bool ShuttingDown() const { return shuttingDown.load(); }
 
     // ---- Serial link (the device and its reader live in serialLink) ----
-    void SetupSerialLink();
-    // OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
-    void ShowSerialState();
-    // The device went away, came back, or the wait ended: the status line, the list's log and the controls.
-    void ReportSerialGap(const SerialGap& gap);
+    SerialLink& serial() { return serialLink; }
+    const QTimer& portReopenWait() const { return reopenPortTimer; }
     void ListComPorts();
     bool OpenSerialPort(bool interactive);
     void CloseSerialPort();
     void Button1Click();
-    void StartReadThread();
-    void StopReadThread();
     bool SelectPortByName(const QString& name);
-    bool ReopenLastPort();
-    void PurgeSerialInput();
 
     // ---- Bluetooth LE link (the stack, device and state machine live in bleLink) ----
-    void LoadLastDevice();
+    BleLink* ble() const { return bleLink.get(); }
+    const QTimer& bleAutoConnectWait() const { return bleAutoConnectTimer; }
     void ShowBlePanel(bool visible, bool save);
-    void CheckBox4Click();
-    void ButtonBTClick();
-    void BleAutoConnect();
-    void BleDisconnect();
-    void ResetIndicatorOnMouseMove();
-    void SetupBluetooth();
-    void DetachBluetoothEvents();
-    void TearDownBluetooth();
-    void SCANClick();
-    void CONNECTClick();
-    // `fresh`: the person (or the start) asked, so autosave starts afresh; a reconnection keeps its backlog.
-    void ConnectBle(bool fresh);
-    void DeviceDisconnect();
-    void SaveLastDevice();
-    void SetBleStatus(const QString& text);
-    void SetBleIndicator(const QColor& color);
 
     // ---- Shot files ----
     void LoadFileFormat();
     void ShowFileFormat();
     void ToggleFileFormat();
-    void InitFileSettings();
     void ButtonSaveClick();
     void Button2Click();
     // LOAD's merge of loaded shot texts (with their times, when the file gives them) into the list; `status`
     // gives the status line from (filtered, added, total).
     void AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
                         const std::function<QString(bool, qsizetype, qsizetype)>& status);
-    // Reads a device file and asks which string to take when it holds several; a refusal is shown.
-    DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
-    // LOAD of a device file; false when VELORA's own rules read it.
-    bool LoadDeviceFile(const QString& path);
     void AutosaveShot(const QString& text);
     void ResetAutosave(bool clearBase);
-    void NormalizeFilterSettings();
     void LoadShotFilter();
     void FilterMemo();
     // The shots become the values the texts give; `times` pairs with those values (see
     // SeriesValuesWithTimes).
     void ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times);
-    void ShowLoadedRange(); // the chart view after LOAD
-    LoadedShotFile ReadWithProgress(const QString& path);
-    QList<int> CollectRangePoints() const;
     // Throws std::runtime_error naming the file and the reason when it cannot be written.
     void WriteAutosaveFile(const QStringList& texts, const QString& path);
-    FileLocations ShotFileLocations() const;
     ShotFileView CurrentShotFileView() const;
 
     // ---- Chart view, range, interaction, tools, image, layout ----
-    void SetupChart();
-    void LoadChartSettings();
-    void AddChartPoint(double x, double y, bool hasPrevious, double previousY);
-    void ClearChartPoints();
+    ShotChart& shotChart() { return chart; }
+    const ShotChart& shotChart() const { return chart; }
+    const LayoutFigures& layoutFigures() const { return figures; }
     void ShowAllShots();
     void UpdateShotAxisRange(bool repaint);
     void UpdateBarWidth(bool repaint);
     void FitVelocityAxis(double margin);
     void ApplyVelocityAutoMode();
-    void ResetChartAxes();
-    void RestoreFrozenAxes();
     double ViewWidth() const;
-    void SetVelocityAxisAutomatic();
     void SetShotAxisAutomatic(bool automatic);
-    void ResetChartAxesToDefault();
     void RepaintChart();
     bool GetShotAxisRange(double& minimum, double& maximum) const;
     void SetShotAxisManualRange(double minimum, double maximum);
-    void InvalidateChart();
-    bool ChartAutoRepaint() const;
-    void SetChartAutoRepaint(bool on);
-    void SpeedButton1Click(); // X0
-    void SpeedButton2Click(); // XN
-    void SpeedButton4Click(); // +
-    void SppeButton3Click();  // -
-    void CheckBoxScrollClick();
-    void CheckBoxAutoClick();
-    void CheckBoxAuto50Click();
     void Chart1GetAxisLabel(ChartAxisId axis, double value, QString& text);
-    // A-B range (chart/FormRange.cpp)
-    bool RangeReset();
     void ResetRangeState(); // the values CLEAR, "AB RESET" and a confirmed cut return to
-    // Drops drag, centring, result and saved-range flags (shared by the reset and a band zoom).
-    void ClearRangeModes();
     void EnsureMarkers();
     void FitMarkersToData();
     QString RangeModeText() const;
@@ -281,8 +170,6 @@ public:
     bool InRange(int index, double x, double y, const std::vector<double>& source) const;
     bool ResultMode() const;
     void UpdateRangeRecord(); // after a marker change
-    // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
-    bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
     RangeController& rangeController() { return range; }
     ToolRunner& toolRunner() { return tools; }
     ShotFiles& shotFiles() { return files; }
@@ -290,78 +177,39 @@ public:
     const ToolRunner& toolRunner() const { return tools; }
     const RangeController& rangeController() const { return range; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
-    void ShowRangeStatus(const QString& text);
     void CenterViewOnRange();
     void ApplyRangeView(bool applyWidth, bool keep, double width);
-    void KeepViewWidth(bool keep, double width);
-    void RefitVelocityForRange();
-    void EmptyRangeView();
-    void RestoreSavedView(const SavedView& saved);
     void EnterResultView();
     void CycleRange();
     bool CutToRange(bool nand, bool cut);
-    bool ConfirmRebuild();
     // Chart interaction (chart/FormInteraction.cpp)
     void FormKeyDown(QKeyEvent* event);
-    // Who took the key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
-    enum class KeyRoute { ApplicationHook, Window };
-    void RunKeyCommand(ChartKeyCommand command, KeyRoute route);
     void Chart1MouseDown(const ChartMouseEvent& event);
     void Chart1MouseMove(const ChartMouseEvent& event);
     void Chart1MouseUp(const ChartMouseEvent& event);
     int HitMarker(int x, int y) const;
     bool InsideRangeBox(int x, int y) const;
-    void BeginMarkerDrag(int x, int y);
-    void UpdateMarkerDrag(int x, int y);
-    bool ApplyBandZoom();
-    void SelectShotLine(int x, int y);
     void ShowHoverReadout(int x, int y);
-    // Chart overlays (chart/FormOverlays.cpp)
-    void Chart1BeforeDrawSeries(QPainter& painter);
-    void Chart1AfterDraw(QPainter& painter);
-    bool DrawFilterBands(QPainter& painter);
-    void DrawRangeRegion(QPainter& painter);
-    void DrawWatermark(QPainter& painter);
-    void DrawMarkers(QPainter& painter);
-    void DrawZoomBand(QPainter& painter);
     void RequestTool(int toolId);
     void RunToolMessage(int toolId);
     void RefreshShots();
-    // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to
-    // it.
-    void ApplyPendingRefresh();
     std::vector<double> SourceValues() const;
-    void ConnectToolButtonHovers();
-    // Analysis tools (chart/FormTools.cpp)
-    void ShowProcessingStatus();
     void ClearProcessingStatus();
     void LockForTool();
     bool RestoreSourceList();
-    // The list shows plain shots again: unlocked, no result, intake running.
-    void ReleaseShotList();
     void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
-    void ShowToolResult(const ToolOutcome& outcome);
-    bool ShowToolOutcome(const ToolOutcome& outcome);
     bool SymTool();
     bool CmpTool();
     bool DvTool(bool absolute);
-    void InitLayout();
     void SetLayoutBaseHeight(bool withBlePanel);
-    void FormResize();
-    void RecordLayout(QWidget* parent);
-    void ScaleControls(double fontFactor, double heightFactor, double widthFactor);
-    void SpeedButton8Click();
     // Statistics image (chart/FormStatsImage.cpp)
     void ExportStatsImage();
     QImage RenderStatsImage(); // the picture the file gets, also for a look without saving
     // Statistics window (chart/FormStatsView.cpp): Ctrl+I or a double-click on the statistics grid opens it.
     void OpenStatsView();
-    // Hands the open statistics window the shots once the current event is done, however often it is called.
-    void UpdateStatsView();
-    // The shots the grid counts (the A-B range when it is on), in the display unit.
-    StatsViewInput CurrentStatsViewInput() const;
-    bool InsideStatsGrid(const QObject* watched) const;
     StatsView* OpenedStatsView() const;
+    // The strings window (chart/FormStrings.cpp): Ctrl+L or the STR button opens it.
+    void OpenStringsWindow();
 
     // ---- Controls (design names) ----
     QWidget* client = nullptr;           // the central widget every control is placed on
@@ -419,59 +267,6 @@ public:
     IndicatorShape* Shape1 = nullptr;    // the Bluetooth LE link's state light
     ChartWidget* Chart1 = nullptr;       // the shot chart
 
-    // ---- Application frame state ----
-    bool startupDone = false;
-    std::atomic<bool> shuttingDown{false};
-    std::atomic<bool> windowAlive{true};
-    QString settingsPath;
-    QTimer bleAutoConnectTimer; // 778
-    QTimer reopenPortTimer;     // 779
-
-    // ---- The shots and the list mirror ----
-    ShotSession session;
-    bool memoUpdating = false;
-
-    // ---- Units and read-out ----
-    ReadoutState readout;
-    QFont baseVelocityFont; // the read-out fonts as designed, before FitLabelFont shrinks them
-    QFont baseEnergyFont;
-    int startClientWidth = 0;
-    int startClientHeight = 0;
-
-    // ---- Intake ----
-    ShotIntake intake; // declared before the links, which hand it lines until they end
-    bool deferChartRepaint = false;
-
-    // ---- Links ----
-    QString serialDeviceDir;
-    // The port written back at close: the stored one, until the person chooses or opens another.
-    QString storedComPort;
-    SerialLink serialLink{intake.queue()};
-    std::unique_ptr<BleLink> bleLink;
-
-    // ---- Chart view and range (shared with the read-out and the tools) ----
-    ChartViewState chartView;
-    int chartType = 0;
-    int chartColor = 1;
-    int chartLineWidth = 1;
-    int chartMarkerSize = 5;
-    int chartBarWidth = 35;
-    ChartSeries* activeSeries = nullptr; // the series that holds the shot points
-    RangeController range;
-    // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
-    ToolRunner tools;
-    bool negativeLabelsAllowed = false;
-
-    // ---- Window layout ----
-    int baseClientWidth = 0;
-    int baseClientHeight = 0;
-    int heightWithPanel = 0;
-    int heightWithoutPanel = 0;
-    bool layoutBusy = false; // a layout pass or a size change of our own is under way
-
-    // ---- Shot files ----
-    ShotFiles files;
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -481,6 +276,169 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+
+    // ---- Application frame (start-up, messages, log, close) ----
+    void FormCreate();
+    void FormClose();
+
+    // ---- Shot series and statistics (the shots themselves live in session) ----
+    // The one replacement of the shots: list, series, times, chart points, statistics and read-out, from
+    // display-unit values and their m/s series; `times` pairs with the values or is ignored.
+    void ReplaceShots(const QList<double>& display, std::vector<double> series,
+                      const QList<QDateTime>& times);
+    std::vector<double> SeriesOf(const QList<double>& displayValues) const;
+    void ShowStatsReadout();
+    GridTexts WholeGridTexts() const;
+    GridTexts SelectionGridTexts(const ShownSelection& inside) const;
+    void Memo1Change();
+    // The list, the series and the chart agree again: no hand edit to read back, no refresh due.
+    void MarkListInStep() { session.markListInStep(); }
+
+    // ---- Units and number formats bound to the controls ----
+    double ToDisplayVelocity(double mps) const { return ::ToDisplayVelocity(mps, Units()); }
+    double FromDisplayVelocity(double x) const { return ::FromDisplayVelocity(x, Units()); }
+    double DisplayFactor() const { return VelocityFactor(Units().metric, readout.largeUnits()); }
+    double EnergyUnitStep(double joules) const;
+    // Joules from the typed weight and a mean of squared display velocities.
+    double ScreenEnergyJoules(double meanSquare) const;
+
+    // ---- Read-out panel ----
+    void UpdateUnitCaptions();
+    void UpdateEnergyReadout();
+    void UpdateAverageEnergyReadout();
+    void RefreshEnergyReadouts();
+    // The read-out's masks, modes, units and typed weight, for the texts of its figures.
+    ReadoutContext CurrentReadoutContext() const;
+    // The newest velocity as the read-out shows it (none when its text reads as no number).
+    std::optional<double> NewestReadoutVelocity() const;
+    // The list holds other values than the series it mirrors (a hand edit, or lines the log cut took).
+    bool ListOutOfStep() const;
+    void FitLabelFont(QLabel* label, const QString& text);
+    void FitLabelFont(QLabel* label);
+    bool ParseWeight(bool metric, bool mix, bool save);
+    void ShowWeightInEdit(bool save);
+    void SaveWeight();
+    void LoadWeight();
+    void ShowZeroReadout();
+
+    // ---- Shot intake ----
+    // Producer side, any thread: tells the window that lines wait (when the window still takes them).
+    void PostShotsReady();
+    void ReportDroppedMeterLines();
+    // A meter line that is not blank but holds no velocity: logged in the list and counted in the status
+    // line.
+    void RefuseMeterLine(const QString& refusal);
+
+    // ---- Serial link (the device and its reader live in serialLink) ----
+    void SetupSerialLink();
+    // OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
+    void ShowSerialState();
+    // The device went away, came back, or the wait ended: the status line, the list's log and the controls.
+    void ReportSerialGap(const SerialGap& gap);
+    void StartReadThread();
+    void StopReadThread();
+    bool ReopenLastPort();
+    void PurgeSerialInput();
+
+    // ---- Bluetooth LE link (the stack, device and state machine live in bleLink) ----
+    void LoadLastDevice();
+    void CheckBox4Click();
+    void ButtonBTClick();
+    void BleAutoConnect();
+    void BleDisconnect();
+    void ResetIndicatorOnMouseMove();
+    void SetupBluetooth();
+    void DetachBluetoothEvents();
+    void TearDownBluetooth();
+    void SCANClick();
+    void CONNECTClick();
+    // `fresh`: the person (or the start) asked, so autosave starts afresh; a reconnection keeps its backlog.
+    void ConnectBle(bool fresh);
+    void DeviceDisconnect();
+    void SaveLastDevice();
+    void SetBleStatus(const QString& text);
+    void SetBleIndicator(const QColor& color);
+
+    // ---- Shot files ----
+    void InitFileSettings();
+    // Reads a device file and asks which string to take when it holds several; a refusal is shown.
+    DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
+    // LOAD of a file LoadShotFile read: a refusal shown, a device file's strings asked for, the shots merged.
+    void LoadReadFile(const QString& path, const LoadedShotFile& file);
+    void NormalizeFilterSettings();
+    void ShowLoadedRange(); // the chart view after LOAD
+    LoadedShotFile ReadWithProgress(const QString& path);
+    QList<int> CollectRangePoints() const;
+    FileLocations ShotFileLocations() const;
+
+    // ---- Chart view, range, interaction, tools, image, layout ----
+    void SetupChart();
+    void LoadChartSettings();
+    void ResetChartAxes();
+    void RestoreFrozenAxes();
+    void SetVelocityAxisAutomatic();
+    void ResetChartAxesToDefault();
+    void InvalidateChart();
+    void SpeedButton1Click(); // X0
+    void SpeedButton2Click(); // XN
+    void SpeedButton4Click(); // +
+    void SppeButton3Click();  // -
+    void CheckBoxScrollClick();
+    void CheckBoxAutoClick();
+    void CheckBoxAuto50Click();
+    // A-B range (chart/FormRange.cpp)
+    bool RangeReset();
+    // Drops drag, centring, result and saved-range flags (shared by the reset and a band zoom).
+    void ClearRangeModes();
+    // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
+    bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
+    void ShowRangeStatus(const QString& text);
+    void KeepViewWidth(bool keep, double width);
+    void RefitVelocityForRange();
+    void EmptyRangeView();
+    void RestoreSavedView(const SavedView& saved);
+    bool ConfirmRebuild();
+    // Who took the key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
+    enum class KeyRoute { ApplicationHook, Window };
+    void RunKeyCommand(ChartKeyCommand command, KeyRoute route);
+    void BeginMarkerDrag(int x, int y);
+    void UpdateMarkerDrag(int x, int y);
+    bool ApplyBandZoom();
+    void SelectShotLine(int x, int y);
+    // Chart overlays (chart/FormOverlays.cpp)
+    void Chart1BeforeDrawSeries(QPainter& painter);
+    void Chart1AfterDraw(QPainter& painter);
+    bool DrawFilterBands(QPainter& painter);
+    void DrawRangeRegion(QPainter& painter);
+    void DrawWatermark(QPainter& painter);
+    void DrawMarkers(QPainter& painter);
+    void DrawZoomBand(QPainter& painter);
+    // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to
+    // it.
+    void ApplyPendingRefresh();
+    void ConnectToolButtonHovers();
+    // Analysis tools (chart/FormTools.cpp)
+    void ShowProcessingStatus();
+    // The list shows plain shots again: unlocked, no result, intake running.
+    void ReleaseShotList();
+    // Replaces the shot list's lines as the program's own change, drawn once.
+    void ReplaceMemoLines(const QStringList& lines);
+    void ShowToolResult(const ToolOutcome& outcome);
+    bool ShowToolOutcome(const ToolOutcome& outcome);
+    void InitLayout();
+    void FormResize();
+    void RecordLayout(QWidget* parent);
+    void ScaleControls(double fontFactor, double heightFactor, double widthFactor);
+    void SpeedButton8Click();
+    // Hands the open statistics window the shots once the current event is done, however often it is called.
+    void UpdateStatsView();
+    // The shots the grid counts (the A-B range when it is on), in the display unit.
+    StatsViewInput CurrentStatsViewInput() const;
+    bool InsideStatsGrid(const QObject* watched) const;
+    // The strings window's unit follows the main window's; its snapshot is the whole series or the A-B range.
+    void UpdateStringsWindowUnit();
+    SeriesSnapshot CurrentSeriesSnapshot() const;
+
     void CreateControls();
     void FadeTimerTick();
     bool AppMessage(QObject* watched, QEvent* event);
@@ -496,8 +454,6 @@ private:
     void ShowGrid(const GridTexts& texts);
     // Shows the session's shown values in the list, the chart and the read-out after they were replaced.
     void ShowReplacedShots();
-    // The chart's points follow the session's shown values.
-    void ConnectSessionToChart();
 
     FormOptions options;
     std::shared_ptr<Prompts> promptsImpl;
@@ -507,22 +463,44 @@ private:
     int fadeSteps = 2;
     bool closeDone = false;
     QTimer fadeTimer; // 777
-    // Chart overlays (chart/FormOverlays.cpp).
-    bool bandsDrawn = false; // the filter bands went under the series in this paint
     // The statistics window (chart/FormStatsView.cpp).
     QPointer<StatsView> statsView;
     bool statsViewUpdateQueued = false;
-    // Window layout (chart/FormLayout.cpp).
-    // A control's design place and font size. `placed` is false for controls that a Qt layout places: only
-    // their font follows the window.
-    struct LayoutRecord {
-        QPointer<QWidget> control;
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        int fontSize = 0; // points; 0 for controls without a font of their own (the chart, the indicator)
-        bool placed = true;
-    };
-    std::vector<LayoutRecord> layoutRecords;
+
+    // ---- Application frame state ----
+    bool startupDone = false;
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<bool> windowAlive{true};
+    QString settingsPath;
+    QTimer bleAutoConnectTimer; // 778
+    QTimer reopenPortTimer;     // 779
+
+    // ---- The shots and the list mirror ----
+    ShotSession session;
+    bool memoUpdating = false;
+
+    // ---- Units and read-out ----
+    ReadoutState readout;
+
+    // ---- Intake ----
+    ShotIntake intake; // declared before the links, which hand it lines until they end
+
+    // ---- Links ----
+    QString serialDeviceDir;
+    // The port written back at close: the stored one, until the person chooses or opens another.
+    QString storedComPort;
+    SerialLink serialLink{intake.queue()};
+    std::unique_ptr<BleLink> bleLink;
+
+    // ---- Chart and range ----
+    ShotChart chart{session};
+    RangeController range;
+    // Analysis tools: the request lock with the shot list held aside, the tool button under the pointer.
+    ToolRunner tools;
+
+    // ---- Window layout ----
+    LayoutFigures figures;
+
+    // ---- Shot files ----
+    ShotFiles files;
 };

@@ -12,7 +12,7 @@ namespace {
 // The chart part of a shot from the meter: the point, the cut to 10000 points and the view.
 void AddLivePoint(TForm1& form, double v) {
     form.shotSession().addShot(v, v, {});
-    form.chartView.Reset(form.CheckBoxScroll->isChecked() ? 2 : 0);
+    form.shotChart().view().Reset(form.CheckBoxScroll->isChecked() ? 2 : 0);
     form.SetShotAxisAutomatic(true);
     if (form.CheckBoxScroll->isChecked())
         form.UpdateShotAxisRange(false);
@@ -48,7 +48,7 @@ void BM_LivePoint(benchmark::State& state) {
         if (repaint)
             form.Chart1->repaint();
     }
-    state.counters["points"] = form.activeSeries->count();
+    state.counters["points"] = form.shotChart().series()->count();
 }
 BENCHMARK(BM_LivePoint)
     ->ArgNames({"preload", "type", "follow", "repaint"})

@@ -24,6 +24,7 @@ public:
     QString openFileName(QWidget*, const FileDialogRequest&) override { return path; }
     bool confirmRangeCut(QWidget*, const RangeCutQuestion&) override { return false; }
     std::optional<int> chooseString(QWidget*, const StringChoiceQuestion&) override { return kAllStrings; }
+    bool takeStatedWeight(QWidget*, const WeightOffer&) override { return false; }
 };
 
 QStringList ShotTexts(int count) {

@@ -107,13 +107,13 @@ void BM_SerialFlood(benchmark::State& state) {
         QByteArray text;
         for (int i = 1; i <= kLines; ++i)
             text += QByteArray::number(i) + "\r\n";
-        const double readerBefore = ThreadCpuSeconds(bench.form->serialLink.readerHandle());
+        const double readerBefore = ThreadCpuSeconds(bench.form->serial().readerHandle());
         const auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { bench.pty->send(text); });
         const bool all = bench.pumpUntil([&] { return bench.shotsSeen() >= kLines; }, 120000);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double readerSeconds = ThreadCpuSeconds(bench.form->serialLink.readerHandle()) - readerBefore;
+        const double readerSeconds = ThreadCpuSeconds(bench.form->serial().readerHandle()) - readerBefore;
         writer.join();
 
         const std::vector<double>& series = bench.form->shotSession().shownMps();
@@ -140,9 +140,9 @@ void BM_SerialIdleReaderCpu(benchmark::State& state) {
             state.SkipWithError("no pseudo-terminal");
             return;
         }
-        const double before = ThreadCpuSeconds(bench.form->serialLink.readerHandle());
+        const double before = ThreadCpuSeconds(bench.form->serial().readerHandle());
         bench.pumpUntil([] { return false; }, kSeconds * 1000);
-        const double used = ThreadCpuSeconds(bench.form->serialLink.readerHandle()) - before;
+        const double used = ThreadCpuSeconds(bench.form->serial().readerHandle()) - before;
         state.counters["cpu_ms"] = used * 1000;
         state.counters["cpu_percent"] = used * 100 / kSeconds;
     }
@@ -165,7 +165,7 @@ void BM_SerialReplug(benchmark::State& state) {
         for (int round = 1; round <= kRounds; ++round) {
             auto start = std::chrono::steady_clock::now();
             bench.pty->vanish();
-            if (!bench.pumpUntil([&] { return bench.form->serialLink.state() == SerialLink::State::Waiting; },
+            if (!bench.pumpUntil([&] { return bench.form->serial().state() == SerialLink::State::Waiting; },
                                  5000)) {
                 state.SkipWithError("the unplug was not noticed");
                 return;

@@ -1,4 +1,5 @@
-// LOAD's reading of a big CSV file without the window: read, decode, split and pick the velocity column.
+// LOAD's reading of a big CSV file without the window: read, detect, decode, split and pick the velocity
+// column.
 #include "files/shot_load.h"
 
 #include <QFile>
@@ -14,7 +15,8 @@ QByteArray CsvRows(int rows) {
     QByteArray bytes = "\xEF\xBB\xBFNr\tV\tE\r\n\r\n\r\n";
     bytes.reserve(rows * 24);
     for (int i = 1; i <= rows; ++i)
-        bytes += QByteArray::number(i) + '\t' + QByteArray::number(780 + (i % 97) * 0.37, 'f', 2) + "\t40.00\r\n";
+        bytes +=
+            QByteArray::number(i) + '\t' + QByteArray::number(780 + (i % 97) * 0.37, 'f', 2) + "\t40.00\r\n";
     return bytes;
 }
 
@@ -29,7 +31,7 @@ void BM_LoadCsvMillionRows(benchmark::State& state) {
     file.close();
     qsizetype texts = 0;
     for (auto _ : state) {
-        const LoadedShotFile loaded = LoadShotFile(path, true, [](double) { return true; });
+        const LoadedShotFile loaded = LoadShotFile(path, [](double) { return true; });
         texts = loaded.velocities.texts.size();
     }
     state.counters["rows"] = double(texts);

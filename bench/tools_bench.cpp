@@ -58,7 +58,7 @@ void BM_ResultTool(benchmark::State& state) {
         state.ResumeTiming();
         window.run(toolId);
     }
-    state.counters["results"] = window.form().activeSeries->count();
+    state.counters["results"] = window.form().shotChart().series()->count();
 }
 BENCHMARK(BM_ResultTool)->ArgName("tool")->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +74,7 @@ void BM_Refresh(benchmark::State& state) {
         }
         window.run(1);
     }
-    state.counters["shots"] = window.form().activeSeries->count();
+    state.counters["shots"] = window.form().shotChart().series()->count();
 }
 BENCHMARK(BM_Refresh)->ArgName("after_sym")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +82,7 @@ void BM_Filter(benchmark::State& state) {
     FullWindow window;
     for (auto _ : state)
         window.run(5);
-    state.counters["shots"] = window.form().activeSeries->count();
+    state.counters["shots"] = window.form().shotChart().series()->count();
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 

@@ -2,24 +2,24 @@
 // exception, so the refill costs one repaint instead of one per point.
 #pragma once
 
-#include "app/TForm1.h"
+#include "chart/ShotChart.h"
 
 class ChartRepaintHold {
 public:
-    explicit ChartRepaintHold(TForm1& form)
-        : form(form), autoRepaint(form.ChartAutoRepaint()), deferred(form.deferChartRepaint) {
-        form.deferChartRepaint = true;
-        form.SetChartAutoRepaint(false);
+    explicit ChartRepaintHold(ShotChart& chart)
+        : chart(chart), autoRepaint(chart.autoRepaint()), deferred(chart.repaintDeferred()) {
+        chart.DeferRepaint(true);
+        chart.SetAutoRepaint(false);
     }
     ~ChartRepaintHold() {
-        form.deferChartRepaint = deferred;
-        form.SetChartAutoRepaint(autoRepaint);
+        chart.DeferRepaint(deferred);
+        chart.SetAutoRepaint(autoRepaint);
     }
     ChartRepaintHold(const ChartRepaintHold&) = delete;
     ChartRepaintHold& operator=(const ChartRepaintHold&) = delete;
 
 private:
-    TForm1& form;
+    ShotChart& chart;
     const bool autoRepaint;
     const bool deferred;
 };

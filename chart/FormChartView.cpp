@@ -18,10 +18,6 @@ constexpr double AutoMargin = 0.05;
 constexpr double Auto50Margin = 0.5;
 constexpr int DesignPlotSlack = 80; // what the axes take from the control's width when there is no plot yet
 
-bool HasPoints(const ChartSeries* series) {
-    return series && series->count() > 0;
-}
-
 // "Auto" and "Auto50" refit the velocity axis after a change of the shot view.
 void FitForAutoBoxes(TForm1& form) {
     if (form.CheckBoxAuto->isChecked())
@@ -36,49 +32,26 @@ ShotAxisView CurrentShotAxisView(const TForm1& form) {
     ShotAxisView view;
     if (form.Chart1 && !form.Chart1->axisAutomatic(ShotAxis))
         form.GetShotAxisRange(view.range.minimum, view.range.maximum);
-    view.navigated = form.chartView.navigated;
-    view.anchor = form.chartView.anchor;
-    view.zoomDepth = form.chartView.zoomDepth;
+    view.navigated = form.shotChart().view().navigated;
+    view.anchor = form.shotChart().view().anchor;
+    view.zoomDepth = form.shotChart().view().zoomDepth;
     return view;
 }
 
 ShotViewContext CurrentContext(const TForm1& form) {
     ShotViewContext context;
-    context.largestX = form.activeSeries ? form.activeSeries->maxX() : 0;
+    context.largestX = form.shotChart().series() ? form.shotChart().series()->maxX() : 0;
     context.follow = form.CheckBoxScroll->isChecked();
-    context.bars = form.chartType == 2;
+    context.bars = form.shotChart().bars();
     context.automatic = form.Chart1 && form.Chart1->axisAutomatic(ShotAxis);
     return context;
 }
 
 void ApplyShotAxisView(TForm1& form, const ShotAxisView& view) {
     form.SetShotAxisManualRange(view.range.minimum, view.range.maximum);
-    form.chartView.navigated = view.navigated;
-    form.chartView.anchor = view.anchor;
-    form.chartView.zoomDepth = view.zoomDepth;
-}
-
-// The series keys applied to the two series of the chart; the bar series shows the points for chart type 2.
-void ConfigureSeries(TForm1& form) {
-    if (!form.Chart1)
-        return;
-    ChartSeries& line = form.Chart1->lineSeries();
-    ChartSeries& bars = form.Chart1->barSeries();
-    form.activeSeries = &line;
-    line.setActive(false);
-    line.setLineVisible(true);
-    line.setLinePenWidth(form.chartLineWidth);
-    line.setPointerVisible(true);
-    line.setPointerSize(form.chartMarkerSize, form.chartMarkerSize);
-    line.setPointerStyle(form.chartType == 1 ? ChartSeries::PointerStyle::DiagonalCross
-                                             : ChartSeries::PointerStyle::Circle);
-    bars.setActive(false);
-    if (form.chartType == 2) {
-        bars.setActive(true);
-        form.activeSeries = &bars;
-    } else {
-        line.setActive(true);
-    }
+    form.shotChart().view().navigated = view.navigated;
+    form.shotChart().view().anchor = view.anchor;
+    form.shotChart().view().zoomDepth = view.zoomDepth;
 }
 
 // The shot-axis width that decides the bar width.
@@ -88,7 +61,7 @@ double VisibleShots(const TForm1& form) {
         return width;
     if (!form.Chart1->axisAutomatic(ShotAxis) && width > 0)
         return width;
-    const ChartSeries* series = form.activeSeries;
+    const ChartSeries* series = form.shotChart().series();
     if (series->count() >= 2)
         return series->maxX() - series->minX();
     return 0;
@@ -96,7 +69,7 @@ double VisibleShots(const TForm1& form) {
 
 // The navigation buttons end alike: bar width, velocity refit for the ticked box, the range's centring.
 void FinishNavigation(TForm1& form, bool repaint) {
-    form.chartView.RemeasureBars();
+    form.shotChart().view().RemeasureBars();
     form.UpdateBarWidth(true);
     if (repaint)
         form.RepaintChart();
@@ -107,14 +80,7 @@ void FinishNavigation(TForm1& form, bool repaint) {
 } // namespace
 
 void TForm1::SetupChart() {
-    Chart1 = new ChartWidget(client);
-    Chart1->setGeometry(246, 308, 746, 207);
-    // Bars are made to measure by UpdateBarWidth; the percent only matters before the first measure.
-    Chart1->barSeries().setBarWidthPercent(100);
-    Chart1->barSeries().setCustomBarWidth(0);
-    Chart1->setScrollEnabled(true);
-    Chart1->setZoomEnabled(true);
-    ConfigureSeries(*this);
+    Chart1 = chart.Create(client);
 
     Chart1->setOnGetAxisLabel(
         [this](ChartAxisId axis, double value, QString& text) { Chart1GetAxisLabel(axis, value, text); });
@@ -134,7 +100,7 @@ void TForm1::SetupChart() {
     connect(CheckBoxAuto50, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxAuto50Click(); }));
 
     ResetChartAxesToDefault();
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(true);
     InvalidateChart();
 }
@@ -148,63 +114,44 @@ void TForm1::LoadChartSettings() {
     raw.markerSize = ini.readInteger(section, IniKey::ChartMarkerSize, 5);
     raw.barWidth = ini.readInteger(section, IniKey::ChartBarWidth, 35);
     raw.color = ini.readInteger(section, IniKey::ChartColor, 1);
-    const ChartSettings s = CorrectChartSettings(raw);
-    chartType = s.type;
-    chartLineWidth = s.lineWidth;
-    chartMarkerSize = s.markerSize;
-    chartBarWidth = s.barWidth;
-    chartColor = s.color;
-    ConfigureSeries(*this);
-}
-
-void TForm1::AddChartPoint(double x, double y, bool hasPrevious, double previousY) {
-    if (!activeSeries)
-        return;
-    const std::optional<unsigned> color =
-        ChartPointColor(chartColor, activeSeries->count(), hasPrevious, previousY, y);
-    activeSeries->addPoint(x, y, color ? DesignColor(*color) : QColor());
-}
-
-void TForm1::ClearChartPoints() {
-    if (activeSeries)
-        activeSeries->clear();
+    chart.UseSettings(CorrectChartSettings(raw));
 }
 
 void TForm1::ShowAllShots() {
-    if (!Chart1 || !activeSeries)
+    if (!Chart1 || !chart.series())
         return;
-    if (activeSeries->count() == 0) {
+    if (chart.series()->count() == 0) {
         ResetChartAxesToDefault();
         return;
     }
-    if (!chartView.IsDefault())
+    if (!chart.view().IsDefault())
         return;
-    SetShotAxisManualRange(0, WholeSeriesEnd(activeSeries->maxX(), chartType == 2));
+    SetShotAxisManualRange(0, WholeSeriesEnd(chart.series()->maxX(), chart.bars()));
 }
 
 void TForm1::UpdateShotAxisRange(bool repaint) {
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxesToDefault();
-        chartView.Reset();
+        chart.view().Reset();
     } else if (!range.on()) { // while the range is on, it owns the view
         ApplyShotAxisView(*this, FitShotView(CurrentShotAxisView(*this), CurrentContext(*this)));
     }
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(repaint);
 }
 
 void TForm1::UpdateBarWidth(bool repaint) {
-    if (chartType != 2 || !Chart1 || !activeSeries || !Chart1->barSeries().isActive())
+    if (!chart.bars() || !Chart1 || !chart.series() || !Chart1->barSeries().isActive())
         return;
     const QRect plot = Chart1->chartRect();
     const int plotWidth = plot.left() < plot.right() && plot.width() <= Chart1->width()
                               ? plot.width()
                               : Chart1->width() - DesignPlotSlack;
-    const std::optional<int> width = BarPixelWidthFor(plotWidth, VisibleShots(*this), chartBarWidth);
-    if (!width || *width == chartView.barPixelWidth)
+    const std::optional<int> width = BarPixelWidthFor(plotWidth, VisibleShots(*this), chart.settings().barWidth);
+    if (!width || *width == chart.view().barPixelWidth)
         return;
     Chart1->barSeries().setCustomBarWidth(*width);
-    chartView.barPixelWidth = *width;
+    chart.view().barPixelWidth = *width;
     if (repaint)
         RepaintChart();
 }
@@ -214,11 +161,11 @@ void TForm1::FitVelocityAxis(double margin) {
         RestoreFrozenAxes();
         return;
     }
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxes();
         return;
     }
-    const ViewSpan range = FitVelocityRange(activeSeries->minY(), activeSeries->maxY(), margin);
+    const ViewSpan range = FitVelocityRange(chart.series()->minY(), chart.series()->maxY(), margin);
     Chart1->setAxisMinMax(VelocityAxis, range.minimum, range.maximum);
 }
 
@@ -229,7 +176,7 @@ void TForm1::ApplyVelocityAutoMode() {
         FitVelocityAxis(AutoMargin);
     else if (CheckBoxAuto50->isChecked())
         FitVelocityAxis(Auto50Margin);
-    else if (!HasPoints(activeSeries))
+    else if (!chart.hasPoints())
         ResetChartAxes();
     else
         SetVelocityAxisAutomatic();
@@ -240,10 +187,10 @@ void TForm1::ResetChartAxes() {
         RestoreFrozenAxes();
         return;
     }
-    if (Chart1 && HasPoints(activeSeries))
+    if (Chart1 && chart.hasPoints())
         return;
     ResetChartAxesToDefault();
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -253,7 +200,7 @@ void TForm1::RestoreFrozenAxes() {
         return;
     Chart1->setAxisMinMax(ShotAxis, frozen->shotMin, frozen->shotMax);
     Chart1->setAxisMinMax(VelocityAxis, frozen->velocityMin, frozen->velocityMax);
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -284,8 +231,7 @@ void TForm1::ResetChartAxesToDefault() {
 }
 
 void TForm1::RepaintChart() {
-    if (Chart1 && !deferChartRepaint)
-        Chart1->repaint();
+    chart.Repaint();
 }
 
 bool TForm1::GetShotAxisRange(double& minimum, double& maximum) const {
@@ -302,21 +248,11 @@ void TForm1::SetShotAxisManualRange(double minimum, double maximum) {
 }
 
 void TForm1::InvalidateChart() {
-    if (Chart1)
-        Chart1->invalidate();
-}
-
-bool TForm1::ChartAutoRepaint() const {
-    return Chart1 ? Chart1->autoRepaint() : true;
-}
-
-void TForm1::SetChartAutoRepaint(bool on) {
-    if (Chart1)
-        Chart1->setAutoRepaint(on);
+    chart.Invalidate();
 }
 
 void TForm1::SpeedButton1Click() {
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxes();
         return;
     }
@@ -325,7 +261,7 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() {
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxes();
         return;
     }
@@ -334,7 +270,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::SpeedButton4Click() {
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxes();
         return;
     }
@@ -348,7 +284,7 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::SppeButton3Click() {
-    if (!Chart1 || !HasPoints(activeSeries)) {
+    if (!Chart1 || !chart.hasPoints()) {
         ResetChartAxes();
         return;
     }
@@ -365,22 +301,22 @@ void TForm1::SppeButton3Click() {
 
 void TForm1::CheckBoxScrollClick() {
     const bool follow = CheckBoxScroll->isChecked();
-    const bool keep = range.on() && chartType != 2;
+    const bool keep = range.on() && !chart.bars();
     const double width = keep ? ViewWidth() : 0;
-    const bool points = Chart1 && HasPoints(activeSeries);
+    const bool points = Chart1 && chart.hasPoints();
     if (points) {
-        const bool userView = chartView.navigated && !Chart1->axisAutomatic(ShotAxis);
+        const bool userView = chart.view().navigated && !Chart1->axisAutomatic(ShotAxis);
         if (follow || !userView)
-            chartView.Reset(follow ? 2 : 0);
+            chart.view().Reset(follow ? 2 : 0);
         if (follow)
             SetShotAxisAutomatic(true);
         UpdateShotAxisRange(false);
         FitForAutoBoxes(*this);
     } else {
-        chartView.Reset();
+        chart.view().Reset();
         ResetChartAxes();
     }
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(true);
     ApplyRangeView(true, keep, width);
     if (points) {
@@ -408,7 +344,7 @@ void TForm1::CheckBoxAuto50Click() {
 }
 
 void TForm1::Chart1GetAxisLabel(ChartAxisId, double, QString& text) {
-    const bool points = HasPoints(activeSeries);
-    if (BlankNegativeLabel(text, negativeLabelsAllowed, points, points ? activeSeries->minY() : 0))
+    const bool points = chart.hasPoints();
+    if (BlankNegativeLabel(text, chart.negativeLabelsAllowed(), points, points ? chart.series()->minY() : 0))
         text.clear();
 }

@@ -42,7 +42,7 @@ qint64 SquaredDistance(const QPoint& a, int x, int y) {
 // ---- Left button and hover ----
 
 void TForm1::SelectShotLine(int x, int y) {
-    const ChartSeries* series = activeSeries;
+    const ChartSeries* series = chart.series();
     if (!series)
         return;
     // The point's place in the series is its line: after the cap the shot numbers no longer start at 1.
@@ -57,7 +57,7 @@ void TForm1::SelectShotLine(int x, int y) {
 }
 
 void TForm1::ShowHoverReadout(int x, int y) {
-    const ChartSeries* series = activeSeries;
+    const ChartSeries* series = chart.series();
     if (!series)
         return;
     const int i = series->clicked(x, y);
@@ -124,7 +124,7 @@ void TForm1::BeginMarkerDrag(int x, int y) {
     range.FreezeForDrag(QPoint(x, y), grab, axes);
     Chart1->setAxisMinMax(ChartAxisId::Bottom, axes.shotMin, axes.shotMax);
     Chart1->setAxisMinMax(ChartAxisId::Left, axes.velocityMin, axes.velocityMax);
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -164,7 +164,7 @@ bool TForm1::ApplyBandZoom() {
     double xEnd = Chart1->axisMaximum(ChartAxisId::Bottom);
     double yLo = velocityMin;
     double yHi = velocityMax;
-    if (const ChartSeries* series = activeSeries; series && series->count() > 0) {
+    if (const ChartSeries* series = chart.series(); series && series->count() > 0) {
         xEnd = std::max(series->maxX(), 0.0);
         yLo = series->minY();
         yHi = series->maxY();
@@ -191,7 +191,7 @@ bool TForm1::ApplyBandZoom() {
     const ShotView view = BandZoomView(u, g, xEnd);
     Chart1->setAxisMinMax(ChartAxisId::Bottom, view.start, view.end);
     Chart1->setAxisMinMax(ChartAxisId::Left, ylo, yhi);
-    chartView.ZoomedByBand();
+    chart.view().ZoomedByBand();
     UpdateBarWidth(true);
 
     if (!range.on()) {
@@ -322,6 +322,9 @@ void TForm1::RunKeyCommand(ChartKeyCommand command, KeyRoute route) {
         return;
     case ChartKeyCommand::StatsView:
         OpenStatsView();
+        return;
+    case ChartKeyCommand::StringsWindow:
+        OpenStringsWindow();
         return;
     }
 }

@@ -77,28 +77,28 @@ void SetClientHeight(QMainWindow& window, QWidget& client, int height) {
 
 void TForm1::InitLayout() {
     SettleClientSize(*this);
-    if (baseClientWidth <= 0 || baseClientHeight <= 0) {
-        baseClientWidth = client->width();
-        baseClientHeight = client->height();
+    if (figures.baseClientWidth <= 0 || figures.baseClientHeight <= 0) {
+        figures.baseClientWidth = client->width();
+        figures.baseClientHeight = client->height();
     }
-    const int gap = Chart1 ? std::max(0, baseClientWidth - (Chart1->x() + Chart1->width())) : GapWithoutChart;
+    const int gap = Chart1 ? std::max(0, figures.baseClientWidth - (Chart1->x() + Chart1->width())) : GapWithoutChart;
     const int chartBottom = Chart1 ? std::max(0, Chart1->y() + Chart1->height()) : 0;
     const int contentBottom = std::max(chartBottom, Memo1->y() + Memo1->height());
 
     const int panelBottom = Panel1->y() + Panel1->height();
     if (panelBottom > client->height()) {
-        layoutBusy = true;
-        baseClientHeight = panelBottom;
+        figures.busy = true;
+        figures.baseClientHeight = panelBottom;
         SetClientHeight(*this, *client, panelBottom);
-        layoutBusy = false;
+        figures.busy = false;
     }
 
-    layoutRecords.clear();
+    figures.records.clear();
     RecordLayout(client);
-    heightWithPanel = baseClientHeight;
-    heightWithoutPanel = contentBottom + gap;
-    baseVelocityFont = Label2->font();
-    baseEnergyFont = Label15->font();
+    figures.heightWithPanel = figures.baseClientHeight;
+    figures.heightWithoutPanel = contentBottom + gap;
+    figures.baseVelocityFont = Label2->font();
+    figures.baseEnergyFont = Label15->font();
     if (Panel1->isHidden())
         SetLayoutBaseHeight(false);
 }
@@ -119,12 +119,12 @@ void TForm1::RecordLayout(QWidget* parent) {
                             !PlacedByLayout(child)};
         // A control that its parent's layout places only follows the window with its font.
         if (record.placed || record.fontSize > 0)
-            layoutRecords.push_back(record);
+            figures.records.push_back(record);
     }
 }
 
 void TForm1::ScaleControls(double fontFactor, double heightFactor, double widthFactor) {
-    for (const LayoutRecord& record : layoutRecords) {
+    for (const LayoutRecord& record : figures.records) {
         QWidget* control = record.control;
         if (!control)
             continue;
@@ -140,9 +140,9 @@ void TForm1::ScaleControls(double fontFactor, double heightFactor, double widthF
 }
 
 void TForm1::FormResize() {
-    if (layoutBusy || baseClientWidth <= 0 || baseClientHeight <= 0)
+    if (figures.busy || figures.baseClientWidth <= 0 || figures.baseClientHeight <= 0)
         return;
-    layoutBusy = true;
+    figures.busy = true;
     setUpdatesEnabled(false);
     // The window draws again and takes size changes again even when a step below throws.
     struct Finish {
@@ -150,41 +150,41 @@ void TForm1::FormResize() {
         ~Finish() {
             form->setUpdatesEnabled(true);
             form->update();
-            form->layoutBusy = false;
+            form->figures.busy = false;
         }
     } finish{this};
 
-    const double sx = double(client->width()) / baseClientWidth;
-    const double sy = double(client->height()) / baseClientHeight;
+    const double sx = double(client->width()) / figures.baseClientWidth;
+    const double sy = double(client->height()) / figures.baseClientHeight;
     ScaleControls(std::min(sx, sy), sy, sx);
     if (Chart1)
         Chart1->setTextScale(ChartTextScale(*Chart1, std::min(sx, sy)));
 
     const double big = std::min(std::max(sx, sy), BigFontCap);
-    SetPointSize(Label2, static_cast<int>(big * baseVelocityFont.pointSize()));
-    SetPointSize(Label15, static_cast<int>(big * baseEnergyFont.pointSize()));
-    FitLabelFont(Label2, Label2->text());
-    FitLabelFont(Label15, Label15->text());
+    SetPointSize(Label2, static_cast<int>(big * figures.baseVelocityFont.pointSize()));
+    SetPointSize(Label15, static_cast<int>(big * figures.baseEnergyFont.pointSize()));
+    FitLabelFont(Label2);
+    FitLabelFont(Label15);
 
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::SetLayoutBaseHeight(bool withBlePanel) {
-    if (baseClientWidth <= 0 || baseClientHeight <= 0 || heightWithPanel <= 0 || heightWithoutPanel <= 0)
+    if (figures.baseClientWidth <= 0 || figures.baseClientHeight <= 0 || figures.heightWithPanel <= 0 || figures.heightWithoutPanel <= 0)
         return;
-    const int target = withBlePanel ? heightWithPanel : heightWithoutPanel;
-    if (baseClientHeight == target)
+    const int target = withBlePanel ? figures.heightWithPanel : figures.heightWithoutPanel;
+    if (figures.baseClientHeight == target)
         return;
     if (Maximized(this)) {
         // A maximized window keeps its size; the design stretches over it.
-        baseClientHeight = target;
+        figures.baseClientHeight = target;
     } else {
-        layoutBusy = true;
-        const int height = Rounded(double(client->height()) / baseClientHeight * target);
-        baseClientHeight = target;
+        figures.busy = true;
+        const int height = Rounded(double(client->height()) / figures.baseClientHeight * target);
+        figures.baseClientHeight = target;
         SetClientHeight(*this, *client, height);
-        layoutBusy = false;
+        figures.busy = false;
     }
     FormResize();
 }
@@ -201,6 +201,6 @@ void TForm1::changeEvent(QEvent* event) {
     if (!maximized && !restored)
         return;
     // A pass cut short by the state change must not hold off this one.
-    layoutBusy = false;
+    figures.busy = false;
     FormResize();
 }

@@ -87,15 +87,15 @@ QFont BoldArial(int pixelSize) {
 } // namespace
 
 void TForm1::Chart1BeforeDrawSeries(QPainter& painter) {
-    bandsDrawn = DrawFilterBands(painter);
+    chart.MarkBandsDrawn(DrawFilterBands(painter));
     DrawRangeRegion(painter);
     DrawWatermark(painter);
 }
 
 void TForm1::Chart1AfterDraw(QPainter& painter) {
-    if (!bandsDrawn)
+    if (!chart.bandsDrawnUnderSeries())
         DrawFilterBands(painter);
-    bandsDrawn = false;
+    chart.MarkBandsDrawn(false);
     DrawMarkers(painter);
     DrawZoomBand(painter);
 }

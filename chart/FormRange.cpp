@@ -14,10 +14,6 @@ constexpr double kAuto50Margin = 0.5;
 constexpr double kAutoMargin = 0.05;
 constexpr double kRangeRefitMargin = 0.02;
 
-bool HasPoints(const ChartSeries* series) {
-    return series && series->count() > 0;
-}
-
 } // namespace
 
 QPoint TForm1::MarkerPixel(const QPointF& marker) const {
@@ -40,7 +36,7 @@ void TForm1::ResetRangeState() {
 }
 
 void TForm1::EnsureMarkers() {
-    range.EnsureMarkers(session.shownExtent(), chartType == 2, ResultMode());
+    range.EnsureMarkers(session.shownExtent(), chart.bars(), ResultMode());
 }
 
 void TForm1::FitMarkersToData() {
@@ -73,7 +69,7 @@ void TForm1::ShowRangeStatus(const QString& text) {
 }
 
 bool TForm1::RangeReset() {
-    const bool hasPoints = range.ResetMarkers(session.shownExtent(), chartType == 2);
+    const bool hasPoints = range.ResetMarkers(session.shownExtent(), chart.bars());
     if (hasPoints)
         ApplyRangeView(true, true, ViewWidth());
     else
@@ -98,9 +94,9 @@ void TForm1::CenterViewOnRange() {
     const double half = span > 0 ? span * 0.5 : kEmptyHalfWidth;
     const double centre = (range.markerA().x() + range.markerB().x()) * 0.5;
     Chart1->setAxisMinMax(ChartAxisId::Bottom, centre - half, centre + half);
-    chartView.navigated = true;
-    chartView.anchor = 0;
-    chartView.RemeasureBars();
+    chart.view().navigated = true;
+    chart.view().anchor = 0;
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -113,7 +109,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
     if (!range.on())
         return;
     EnsureMarkers();
-    if (!HasPoints(activeSeries)) {
+    if (!chart.hasPoints()) {
         EmptyRangeView();
         UpdateRangeReadout();
         return;
@@ -132,8 +128,8 @@ void TForm1::KeepViewWidth(bool keep, double width) {
         RestoreFrozenAxes();
         return;
     }
-    const ChartSeries* series = activeSeries;
-    if (!HasPoints(series)) {
+    const ChartSeries* series = chart.series();
+    if (!chart.hasPoints()) {
         ResetChartAxes();
     } else if (width > 0 && keep) {
         const std::optional<ShotView> view =
@@ -141,19 +137,19 @@ void TForm1::KeepViewWidth(bool keep, double width) {
         if (view)
             Chart1->setAxisMinMax(ChartAxisId::Bottom, view->start, view->end);
     }
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::RefitVelocityForRange() {
-    if (AxesFrozenByDrag() || !range.state().velocityRefitPending || !HasPoints(activeSeries))
+    if (AxesFrozenByDrag() || !range.state().velocityRefitPending || !chart.hasPoints())
         return;
     range.TakeVelocityRefit();
     const double margin = CheckBoxAuto50->isChecked() ? kAuto50Margin
                           : CheckBoxAuto->isChecked() ? kAutoMargin
                                                       : kRangeRefitMargin;
     FitVelocityAxis(margin);
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
@@ -162,7 +158,7 @@ void TForm1::EmptyRangeView() {
         RestoreFrozenAxes();
         return;
     }
-    if (HasPoints(activeSeries))
+    if (chart.hasPoints())
         return;
     if (range.on()) {
         EnsureMarkers();
@@ -179,7 +175,7 @@ void TForm1::RestoreSavedView(const SavedView& saved) {
         if (saved.velocityMax > saved.velocityMin)
             Chart1->setAxisMinMax(ChartAxisId::Left, saved.velocityMin, saved.velocityMax);
     }
-    chartView.Restore(saved.navigation);
+    chart.view().Restore(saved.navigation);
     UpdateBarWidth(false);
     InvalidateChart();
 }
@@ -195,7 +191,7 @@ void TForm1::EnterResultView() {
                              shotMax,
                              Chart1->axisMinimum(ChartAxisId::Left),
                              Chart1->axisMaximum(ChartAxisId::Left),
-                             chartView};
+                             chart.view()};
     }
     range.EnterResultView(view);
     InvalidateChart();
@@ -217,7 +213,7 @@ void TForm1::CycleRange() {
         return;
     }
 
-    const bool hasPoints = HasPoints(activeSeries);
+    const bool hasPoints = chart.hasPoints();
     if (!range.on() && !range.state().centerOnRange) {
         if (range.SwitchOn(hasPoints)) {
             if (hasPoints) {
@@ -245,10 +241,10 @@ void TForm1::CycleRange() {
 
     ResetRangeState();
     InvalidateChart();
-    chartView.Reset();
+    chart.view().Reset();
     ShowStatsReadout();
     ResetChartAxesToDefault();
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
     ShowRangeStatus(QStringLiteral("AB RESET"));
     InvalidateChart();
@@ -277,10 +273,10 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     ResetRangeState();
     ReplaceSeriesFromTexts(result.lines, session.timesOf(result.shots));
     InvalidateChart();
-    chartView.Reset();
+    chart.view().Reset();
     ShowStatsReadout();
     ShowRangeStatus(CutStatusText(nand, cut));
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     return true;

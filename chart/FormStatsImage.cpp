@@ -54,17 +54,17 @@ class BitmapBarWidthScope {
 public:
     BitmapBarWidthScope(TForm1& form, ChartSeries* bars, int width)
         : form(form), bars(bars), savedCustom(bars ? bars->customBarWidth() : 0),
-          savedPixels(form.chartView.barPixelWidth) {
+          savedPixels(form.shotChart().view().barPixelWidth) {
         if (!bars)
             return;
         bars->setCustomBarWidth(width);
-        form.chartView.barPixelWidth = width;
+        form.shotChart().view().barPixelWidth = width;
     }
     ~BitmapBarWidthScope() {
         if (!bars)
             return;
         bars->setCustomBarWidth(savedCustom);
-        form.chartView.barPixelWidth = savedPixels;
+        form.shotChart().view().barPixelWidth = savedPixels;
     }
     BitmapBarWidthScope(const BitmapBarWidthScope&) = delete;
     BitmapBarWidthScope& operator=(const BitmapBarWidthScope&) = delete;
@@ -78,10 +78,10 @@ private:
 
 // The bar series when the chart shows bars, else none.
 ChartSeries* ShownBars(TForm1& form) {
-    if (form.chartType != 2 || !form.Chart1)
+    if (!form.shotChart().bars() || !form.Chart1)
         return nullptr;
     ChartSeries& bars = form.Chart1->barSeries();
-    return bars.isActive() && form.activeSeries == &bars ? &bars : nullptr;
+    return bars.isActive() && form.shotChart().series() == &bars ? &bars : nullptr;
 }
 
 int BarWidthForBitmap(TForm1& form, const ChartSeries& bars) {
@@ -95,7 +95,7 @@ int BarWidthForBitmap(TForm1& form, const ChartSeries& bars) {
     view.largestX = bars.maxX();
 
     BitmapBarInput input;
-    input.percent = form.chartBarWidth;
+    input.percent = form.shotChart().settings().barWidth;
     input.controlWidth = form.Chart1->width();
     input.plotWidth = form.Chart1->chartRect().width();
     input.visibleShots = VisibleBarShots(view);
@@ -117,7 +117,7 @@ QImage ChartPicture(TForm1& form) {
 
 // Median and CV of the shown values, or of those inside the A-B range while it is on.
 MedianCv PlottedMedianAndCv(const TForm1& form) {
-    const bool rangeOnly = form.range.selects();
+    const bool rangeOnly = form.rangeController().selects();
     return MedianAndCv(rangeOnly ? form.RangeSelection().values : form.shotSession().select().values);
 }
 
@@ -129,12 +129,12 @@ void DrawStatistics(QPainter& painter, const TForm1& form, const MedianCv& extra
         QString value2;
     };
     const GridTexts grid = form.CurrentGridTexts();
-    const GridCaptions captions = GridCaptionsFor(form.readout.pfMode);
+    const GridCaptions captions = GridCaptionsFor(form.readoutState().pfMode);
     const Row rows[] = {
         {captions.mean, grid.mean, captions.deviation, grid.deviation},
         {captions.maximum, grid.maximum, captions.energy, grid.energy},
         {captions.minimum, grid.minimum, captions.count, grid.count},
-        {captions.spread, grid.spread, QStringLiteral("Me"), FormatFitted(form.readout.maskVG, extra.median)},
+        {captions.spread, grid.spread, QStringLiteral("Me"), FormatFitted(form.readoutState().maskVG, extra.median)},
         {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + WeightCaption(form.Units()),
          QStringLiteral("CV%"), FormatPercent(extra.cv)},
     };
@@ -209,7 +209,7 @@ void TForm1::SpeedButton8Click() {
 
 void TForm1::ExportStatsImage() {
     const CurrentDirectoryKeeper keepFolder;
-    if (!Chart1 || !activeSeries || activeSeries->count() == 0) {
+    if (!Chart1 || !chart.series() || chart.series()->count() == 0) {
         Label20->setText(QStringLiteral("IMG: No data"));
         return;
     }
@@ -221,7 +221,7 @@ void TForm1::ExportStatsImage() {
         Label20->setText(QStringLiteral("IMG error"));
     }
     // The chart's own bar width comes back for the screen.
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     RepaintChart();

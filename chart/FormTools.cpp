@@ -80,7 +80,7 @@ void RunResultTool(TForm1& form, int toolId) {
         return;
     }
     // The view width of the shots is kept for the result, taken before anything changes.
-    const bool keep = form.range.on() && form.chartType != 2;
+    const bool keep = form.rangeController().on() && !form.shotChart().bars();
     const double width = keep ? form.ViewWidth() : 0;
     form.LockForTool();
     const bool shown = toolId == ToolCmp ? form.CmpTool() : form.DvTool(true);
@@ -91,20 +91,20 @@ void RunResultTool(TForm1& form, int toolId) {
 }
 
 void RebuildChartBars(TForm1& form) {
-    form.chartView.RemeasureBars();
+    form.shotChart().view().RemeasureBars();
     form.UpdateBarWidth(true);
     form.RepaintChart();
 }
 
-// Replaces the shot list's lines as the program's own change, drawn once.
-void ReplaceMemoLines(TForm1& form, const QStringList& lines) {
-    const QScopedValueRollback replacing(form.memoUpdating, true);
-    form.Memo1->beginUpdate();
-    const auto endUpdate = qScopeGuard([&form] { form.Memo1->endUpdate(); });
-    form.Memo1->setLines(lines);
-}
-
 } // namespace
+
+// Replaces the shot list's lines as the program's own change, drawn once.
+void TForm1::ReplaceMemoLines(const QStringList& lines) {
+    const QScopedValueRollback replacing(memoUpdating, true);
+    Memo1->beginUpdate();
+    const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
+    Memo1->setLines(lines);
+}
 
 void TForm1::ConnectToolButtonHovers() {
     int id = 1;
@@ -185,7 +185,7 @@ bool TForm1::RestoreSourceList() {
     const bool restored = tools.listLocked() && !tools.heldLines().isEmpty();
     if (restored) {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
-        ReplaceMemoLines(*this, tools.heldLines());
+        ReplaceMemoLines(tools.heldLines());
         SyncSeriesFromMemo(CheckBox1->isChecked());
         // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
         // that counts it stays due.
@@ -212,10 +212,9 @@ std::vector<double> TForm1::SourceValues() const {
 }
 
 void TForm1::ShowToolResult(const ToolOutcome& outcome) {
-    negativeLabelsAllowed = true;
     // The result's values are differences, not shots: the series stays as it is behind them.
     const QList<double> values = LastNumberValues(outcome.texts);
-    chartView.Reset();
+    chart.view().Reset();
     session.showResult(outcome.kind, values, SeriesOf(values));
     ShowReplacedShots();
     FitMarkersToData();
@@ -279,17 +278,16 @@ void TForm1::RefreshShots() {
     double width = 0;
     std::optional<std::pair<double, double>> centredView;
     if (!wasResult) {
-        keep = range.on() && chartType != 2;
+        keep = range.on() && !chart.bars();
         width = keep ? ViewWidth() : 0;
         double lo = 0;
         double hi = 0;
         if (range.state().centerOnRange && range.on() && GetShotAxisRange(lo, hi) && hi > lo)
             centredView.emplace(lo, hi);
     }
-    const ChartViewState navigation = chartView;
+    const ChartViewState navigation = chart.view();
 
     // 4.
-    negativeLabelsAllowed = false;
     range.StopDrag();
 
     // 5. and 6.
@@ -315,7 +313,7 @@ void TForm1::RefreshShots() {
     const bool hasPoints = session.shownCount() > 0;
     if (centredView && hasPoints) {
         SetShotAxisManualRange(centredView->first, centredView->second);
-        chartView.Restore(navigation);
+        chart.view().Restore(navigation);
         UpdateBarWidth(false);
         InvalidateChart();
     } else if (left.savedView && hasPoints) {

@@ -292,7 +292,10 @@ ChartKeyCommand KeyCommand(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 ChartKeyCommand HookKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
     if (key == Qt::Key_I)
-        return modifiers & Qt::ControlModifier ? ChartKeyCommand::StatsView : ChartKeyCommand::None;
+        return ctrl ? ChartKeyCommand::StatsView : ChartKeyCommand::None;
+    if (key == Qt::Key_L)
+        return ctrl ? ChartKeyCommand::StringsWindow : ChartKeyCommand::None;
     return KeyCommand(key, modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
 }

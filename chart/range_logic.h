@@ -121,9 +121,10 @@ enum class ChartKeyCommand {
     PowerFactorIpsc,
     FileFormat,
     StatsView,
+    StringsWindow,
 };
 // The window's own key table.
 ChartKeyCommand KeyCommand(int key, Qt::KeyboardModifiers modifiers);
-// The application hook's table: the window's keys without regard to Shift, and Ctrl+I for the statistics
-// view.
+// The application hook's table: the window's keys without regard to Shift, Ctrl+I for the statistics view and
+// Ctrl+L for the strings window.
 ChartKeyCommand HookKeyCommand(int key, Qt::KeyboardModifiers modifiers);

@@ -20,6 +20,7 @@ set(VELORA_CORE_SOURCES
     core/shot_grid.h
     core/shot_limits.h
     core/shot_session.cpp
+    core/shot_record.h
     core/shot_session.h
     core/shot_stats.h
     core/stat_histogram.cpp
@@ -63,6 +64,7 @@ set(VELORA_CORE_SOURCES
     files/import_detect.cpp
     files/import_fit.cpp
     files/import_labradar.cpp
+    files/import_labradar.h
     files/import_load.cpp
     files/import_load.h
     files/import_magnetospeed.cpp
@@ -72,6 +74,7 @@ set(VELORA_CORE_SOURCES
     files/import_shotview.h
     files/import_text.cpp
     files/import_text.h
+    files/import_xls.cpp
     files/import_xlsx.cpp
     files/name_value.cpp
     files/name_value.h
@@ -129,6 +132,7 @@ set(VELORA_UI_SOURCES
     app/Styles.cpp
     app/Styles.h
     app/TForm1.h
+    app/form_options.h
     app/VeloraApplication.cpp
     app/VeloraApplication.h
     core/FormReadout.cpp
@@ -161,9 +165,13 @@ set(VELORA_UI_SOURCES
     chart/FormRange.cpp
     chart/FormStatsImage.cpp
     chart/FormStatsView.cpp
+    chart/FormStrings.cpp
     chart/FormTools.cpp
     chart/JpegWriter.cpp
     chart/JpegWriter.h
+    chart/layout_figures.h
+    chart/ShotChart.cpp
+    chart/ShotChart.h
     chart/StatsView.cpp
     chart/StatsView.h
     chart/StringsWindow.cpp

@@ -114,9 +114,9 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
     if (!label)
         return;
     double scale = 1;
-    if (startClientWidth >= 1 && startClientHeight >= 1) {
-        scale = std::max(double(client->width()) / startClientWidth,
-                         double(client->height()) / startClientHeight);
+    if (figures.startClientWidth >= 1 && figures.startClientHeight >= 1) {
+        scale = std::max(double(client->width()) / figures.startClientWidth,
+                         double(client->height()) / figures.startClientHeight);
         scale = std::min(scale, 2.0);
         if (scale <= 0)
             scale = 1;
@@ -124,9 +124,9 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
     QFont font = label->font();
     int size = font.pointSize();
     if (label == Label2)
-        size = static_cast<int>(std::lround(scale * baseVelocityFont.pointSize()));
+        size = static_cast<int>(std::lround(scale * figures.baseVelocityFont.pointSize()));
     else if (label == Label15)
-        size = static_cast<int>(std::lround(scale * baseEnergyFont.pointSize()));
+        size = static_cast<int>(std::lround(scale * figures.baseEnergyFont.pointSize()));
     size = std::max(size, 10);
 
     const int availableWidth = label->width() < 9 ? 1 : label->width() - 8;
@@ -207,7 +207,7 @@ void TForm1::CheckBox1Click() {
     };
     std::optional<RememberedView> remembered;
     if (readout.cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && session.shownCount() > 0) {
-        RememberedView view{0, 0, chartView};
+        RememberedView view{0, 0, chart.view()};
         if (GetShotAxisRange(view.minimum, view.maximum))
             remembered = view;
     }
@@ -233,7 +233,7 @@ void TForm1::CheckBox1Click() {
         RebuildFromSeries();
         if (remembered && remembered->minimum < remembered->maximum) {
             SetShotAxisManualRange(remembered->minimum, remembered->maximum);
-            chartView.Restore(remembered->navigation);
+            chart.view().Restore(remembered->navigation);
             UpdateBarWidth(true);
             InvalidateChart();
         }
@@ -245,6 +245,7 @@ void TForm1::CheckBox1Click() {
     if (range.on())
         UpdateRangeReadout();
     UpdateStatsView(); // its unit caption follows even when the values stay
+    UpdateStringsWindowUnit();
     Settings().writeInteger(IniSection::Settings, IniKey::Mu, MuValue(metric, mix));
 }
 

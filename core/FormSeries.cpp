@@ -48,13 +48,12 @@ void TForm1::RebuildFromSeries() {
         ReplaceShots(display, std::move(series), session.shotTimes());
         return;
     }
-    chartView.Reset();
+    chart.view().Reset();
     session.rescaleShown(display, series);
     ShowReplacedShots();
 }
 
 void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times) {
-    negativeLabelsAllowed = false;
     const TimedValues read = SeriesValuesWithTimes(texts, times);
     ReplaceShots(read.values, SeriesOf(read.values), read.times);
     if (range.on())
@@ -71,20 +70,20 @@ std::vector<double> TForm1::SeriesOf(const QList<double>& displayValues) const {
 
 void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> series,
                           const QList<QDateTime>& times) {
-    chartView.Reset();
+    chart.view().Reset();
     session.replaceShots(display, series, times);
     ShowReplacedShots();
 }
 
 void TForm1::ShowReplacedShots() {
     {
-        const ChartRepaintHold hold(*this);
+        const ChartRepaintHold hold(chart);
         ShowShotLines(session.shownValues());
         ShowNewestAndStats();
 
         UpdateShotAxisRange(false);
         ApplyVelocityAutoMode();
-        chartView.RemeasureBars();
+        chart.view().RemeasureBars();
         UpdateBarWidth(false);
     }
     InvalidateChart();
@@ -117,27 +116,6 @@ void TForm1::ShowNewestAndStats() {
     UpdateAverageEnergyReadout();
     FitLabelFont(Label2);
     FitLabelFont(Label15);
-}
-
-void TForm1::ConnectSessionToChart() {
-    // The chart's points are the shown values; its look (colours, axes, view) stays the window's to set.
-    connect(&session, &ShotSession::shotsReplaced, this, [this] {
-        ClearChartPoints();
-        const QList<double>& values = session.shownValues();
-        for (int i = 0; i < values.size(); ++i)
-            AddChartPoint(session.shownX(i), values[i], i > 0, i > 0 ? values[i - 1] : 0);
-    });
-    connect(&session, &ShotSession::shotAdded, this, [this](const ShotRecord&, bool shown) {
-        const int count = session.shownCount();
-        if (!shown || count == 0)
-            return;
-        const QList<double>& values = session.shownValues();
-        AddChartPoint(session.shownX(count - 1), values.last(), count > 1, count > 1 ? values[count - 2] : 0);
-    });
-    connect(&session, &ShotSession::oldestDropped, this, [this](int count) {
-        if (activeSeries)
-            activeSeries->deleteOldest(count);
-    });
 }
 
 void TForm1::ShowStatsReadout() {
@@ -198,14 +176,14 @@ void TForm1::ButtonClearClick() {
 
     ResetAutosave(true);
     ReleaseShotList();
-    chartView.zoomDepth = 0;
-    chartView.anchor = 0;
+    chart.view().zoomDepth = 0;
+    chart.view().anchor = 0;
     ResetRangeState();
     RepaintChart();
     Label20->clear();
 
     ResetChartAxesToDefault();
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(true);
 
     Label2->setText(FormatWithMask(readout.maskVi, 0, true));

@@ -2,6 +2,7 @@
 // show, their running statistics, the numbering and the cut, and the list-edit state.
 #pragma once
 
+#include "core/shot_record.h"
 #include "core/shot_stats.h"
 
 #include <QDateTime>
@@ -9,14 +10,6 @@
 #include <QObject>
 #include <functional>
 #include <vector>
-
-// One shot: its velocity in m/s and when its line arrived (invalid when nobody knows).
-struct ShotRecord {
-    double mps = 0;
-    QDateTime time;
-
-    friend bool operator==(const ShotRecord&, const ShotRecord&) = default;
-};
 
 // What the list and the chart show: the shots themselves, or a tool's result that stands for them (the
 // numbers are the ones the statistics image and the range carry).

@@ -2,15 +2,13 @@
 // string" ends it as a row at the next value of the variable.
 #pragma once
 
-#include <QDateTime>
+#include "core/shot_record.h"
+
 #include <QList>
 #include <optional>
 
-// One shot as it arrives from the meter: its velocity in m/s and when its line arrived.
-struct LadderShot {
-    double mps = 0;
-    QDateTime time;
-};
+// One shot as it arrives from the meter.
+using LadderShot = ShotRecord;
 
 // A finished string of the ladder.
 struct LadderString {

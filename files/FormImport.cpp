@@ -1,8 +1,52 @@
-// Other chronographs' files in the window: the reader, the question which string to take, and LOAD of them.
+// Shot files in the window once read: refusals, the question which string of a device file to take, the
+// weight the file states, and LOAD of them.
 #include "app/TForm1.h"
 #include "files/import_load.h"
+#include "files/shot_load.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <stdexcept>
+
+namespace {
+
+// All strings of a file that holds one, else those the user chooses; nothing when the question is cancelled.
+std::optional<ImportResult> ChooseStrings(TForm1& form, const ImportResult& read, const QString& caption) {
+    if (read.strings.size() <= 1)
+        return read;
+    const StringChoiceQuestion question{caption + QStringLiteral(": ") + read.readerName,
+                                        VelocityCaption(form.Units()), StringChoiceRows(read, form.Units())};
+    if (const std::optional<int> choice = form.prompts().chooseString(&form, question))
+        return ChosenStrings(read, *choice);
+    return std::nullopt;
+}
+
+// The weight box takes the file's weight when the user says so, as if it had been typed there.
+void OfferStatedWeight(TForm1& form, const ImportResult& chosen) {
+    const std::optional<WeightOffer> offer =
+        StatedWeightOffer(chosen, form.Units(), form.readoutState().weightGrams, form.Edit1->text());
+    if (!offer || !form.prompts().takeStatedWeight(&form, *offer))
+        return;
+    form.Edit1->setText(offer->weightText);
+    form.Edit1Change();
+}
+
+void LoadDeviceStrings(TForm1& form, const ImportResult& read) {
+    const std::optional<ImportResult> chosen = ChooseStrings(form, read, QStringLiteral("LOAD"));
+    if (!chosen)
+        return;
+    OfferStatedWeight(form, *chosen);
+    const QStringList texts = DisplayVelocityTexts(*chosen, form.Units());
+    if (texts.isEmpty()) {
+        form.Label20->setText(ImportLoadStatusText(*chosen, false, 0));
+        return;
+    }
+    form.AddLoadedTexts(texts, ShotDateTimes(*chosen), [&chosen](bool filtered, qsizetype added, qsizetype) {
+        return ImportLoadStatusText(*chosen, filtered, added);
+    });
+}
+
+} // namespace
 
 DeviceStrings TForm1::ChooseDeviceStrings(const QString& path, const QString& caption) {
     DeviceStrings device;
@@ -14,31 +58,30 @@ DeviceStrings TForm1::ChooseDeviceStrings(const QString& path, const QString& ca
         prompts().showMessage(this, read->error);
         return device;
     }
-    if (read->strings.size() <= 1) {
-        device.chosen = *read;
-        return device;
-    }
-    const StringChoiceQuestion question{caption + QStringLiteral(": ") + read->readerName,
-                                        VelocityCaption(Units()), StringChoiceRows(*read, Units())};
-    if (const std::optional<int> choice = prompts().chooseString(this, question))
-        device.chosen = ChosenStrings(*read, *choice);
+    device.chosen = ChooseStrings(*this, *read, caption);
     return device;
 }
 
-bool TForm1::LoadDeviceFile(const QString& path) {
-    const DeviceStrings device = ChooseDeviceStrings(path, QStringLiteral("LOAD"));
-    if (!device.deviceFile)
-        return false;
-    if (!device.chosen)
-        return true;
-    const ImportResult& chosen = *device.chosen;
-    const QStringList texts = DisplayVelocityTexts(chosen, Units());
-    if (texts.isEmpty()) {
-        Label20->setText(ImportLoadStatusText(chosen, false, 0));
-        return true;
+void TForm1::LoadReadFile(const QString& path, const LoadedShotFile& file) {
+    if (file.cancelled) {
+        Label20->setText(QStringLiteral("LOAD: cancelled"));
+        return;
     }
-    AddLoadedTexts(texts, ShotDateTimes(chosen), [&chosen](bool filtered, qsizetype added, qsizetype) {
-        return ImportLoadStatusText(chosen, filtered, added);
+    if (file.refused) {
+        prompts().showMessage(this, file.error);
+        return;
+    }
+    if (!file.ok)
+        throw std::runtime_error(CannotReadText(path, file.error).toStdString());
+    if (file.device) {
+        LoadDeviceStrings(*this, *file.device);
+        return;
+    }
+    const QStringList loaded = LoadedDisplayTexts(file, Units());
+    if (loaded.isEmpty())
+        return;
+    const qsizetype skipped = file.velocities.skipped;
+    AddLoadedTexts(loaded, file.times, [skipped](bool filtered, qsizetype added, qsizetype total) {
+        return LoadStatusText(filtered, added, total, skipped);
     });
-    return true;
 }

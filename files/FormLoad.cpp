@@ -10,25 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
-#include <stdexcept>
-
-namespace {
-
-// The times a CSV file gives its shots, one per loaded text; none when the file has no "Time" column or its
-// texts and times cannot be paired.
-QList<QDateTime> LoadedShotTimes(const QStringList& fileLines, bool csv, qsizetype loadedCount) {
-    QList<QDateTime> times(loadedCount);
-    if (!csv)
-        return times;
-    const QList<std::optional<QDateTime>> read = CsvShotTimes(fileLines);
-    if (read.size() != loadedCount)
-        return times;
-    for (qsizetype i = 0; i < loadedCount; ++i)
-        times[i] = read[i].value_or(QDateTime());
-    return times;
-}
-
-} // namespace
 
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
@@ -36,23 +17,9 @@ void TForm1::Button2Click() {
     const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
                                                        ShotFileDefaultSuffix(txtMode), QString(),
                                                        LoadProposedFileName(txtMode)});
-    if (path.isEmpty() || LoadDeviceFile(path))
+    if (path.isEmpty())
         return;
-    const LoadedShotFile file = ReadWithProgress(path);
-    if (file.cancelled) {
-        Label20->setText(QStringLiteral("LOAD: cancelled"));
-        return;
-    }
-    if (!file.ok)
-        throw std::runtime_error(file.error.toStdString());
-    const QStringList& loaded = file.velocities.texts;
-    if (loaded.isEmpty())
-        return;
-    const qsizetype skipped = file.velocities.skipped;
-    const QList<QDateTime> times = LoadedShotTimes(file.lines, !files.txtMode(), loaded.size());
-    AddLoadedTexts(loaded, times, [skipped](bool filtered, qsizetype added, qsizetype total) {
-        return LoadStatusText(filtered, added, total, skipped);
-    });
+    LoadReadFile(path, ReadWithProgress(path));
 }
 
 void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
@@ -87,7 +54,7 @@ LoadedShotFile TForm1::ReadWithProgress(const QString& path) {
                              QStringLiteral("Cancel"), 0, 1000, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return LoadShotFile(path, !files.txtMode(), [&progress](double done) {
+    return LoadShotFile(path, [&progress](double done) {
         progress.setValue(static_cast<int>(done * 1000));
         QCoreApplication::processEvents();
         return !progress.wasCanceled();

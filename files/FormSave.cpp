@@ -32,9 +32,9 @@ SaveCsvInput CsvInputOf(const TForm1& form, const std::vector<double>& stored) {
     const GridTexts grid = form.CurrentGridTexts();
     input.readout = {grid.mean, grid.maximum, grid.minimum, grid.spread, grid.deviation, grid.energy};
     // The stored m/s values stand behind the listed shots only while no tool result replaces them.
-    if (form.readout.cnvMode && !form.shotSession().showsResult())
+    if (form.readoutState().cnvMode && !form.shotSession().showsResult())
         input.storedSeries = stored;
-    input.storedWeightGrams = form.readout.weightGrams;
+    input.storedWeightGrams = form.readoutState().weightGrams;
     return input;
 }
 
@@ -91,7 +91,7 @@ ShotFileView TForm1::CurrentShotFileView() const {
 
 QList<int> TForm1::CollectRangePoints() const {
     QList<int> points;
-    if (!range.selects() || !activeSeries)
+    if (!range.selects() || !chart.series())
         return points;
     const std::vector<double> source = SourceValues();
     for (int i = 0; i < session.shownCount(); ++i) {
@@ -114,7 +114,7 @@ void TForm1::ButtonSaveClick() {
         if (range.state().markersValid)
             UpdateRangeRecord();
     }
-    const bool rangeMode = range.selects() && activeSeries;
+    const bool rangeMode = range.selects() && chart.series();
     const QList<int> points = CollectRangePoints();
 
     IniFile ini = Settings();

@@ -9,6 +9,19 @@
 #include <QTime>
 #include <optional>
 
+// What a file states about one of its strings, velocities in m/s: each figure only where the file gives a
+// number.
+struct StatedStatistics {
+    std::optional<double> meanMps;
+    std::optional<double> sdMps;
+    std::optional<double> esMps;
+    std::optional<double> minMps;
+    std::optional<double> maxMps;
+    bool populationSd = false; // the file's SD divides by n (ShotView); VELORA's divides by n - 1
+};
+// The spread the file states, else its highest minus its lowest velocity.
+std::optional<double> StatedSpreadMps(const StatedStatistics& stated);
+
 // One shot string as a device file holds it, velocities already in m/s.
 struct ImportedString {
     QString name;
@@ -17,15 +30,19 @@ struct ImportedString {
     QList<QTime> times;          // one time of day per velocity, or empty; UTC for FIT files, else local
     std::optional<double> weightGrains;
     QString notes;
+    StatedStatistics stated;
     int missedSkipped = 0;
     int sightersSkipped = 0;
+    int unreadableRows = 0; // shot rows whose velocity cell holds no number VELORA can read
 };
 
 struct ImportResult {
     QString readerName;            // shown in the status line, e.g. "LabRadar report"
-    QList<ImportedString> strings; // oldest first whenever every string carries its date
+    QList<ImportedString> strings; // in the file's order
     QString error;                 // why the file is not of this kind or cannot be read; empty when read
     bool truncated = false;        // the file ended early; the complete shots before the cut are kept
+    bool sideFile = false; // refused as what a device writes beside its strings (a radar track): a folder
+                           // scan may pass over it quietly
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -43,6 +60,8 @@ ImportResult ReadShotViewCsv(const QByteArray& bytes, const QString& fileName,
                              const ImportOptions& options = {});
 ImportResult ReadShotViewXlsx(const QByteArray& bytes, const QString& fileName,
                               const ImportOptions& options = {});
+ImportResult ReadShotViewXls(const QByteArray& bytes, const QString& fileName,
+                             const ImportOptions& options = {});
 ImportResult ReadGarminFit(const QByteArray& bytes, const QString& fileName,
                            const ImportOptions& options = {});
 ImportResult ReadMagnetoSpeed(const QByteArray& bytes, const QString& fileName,
@@ -53,15 +72,16 @@ ImportResult ReadShotMarker(const QByteArray& bytes, const QString& fileName,
                             const ImportOptions& options = {});
 
 enum class ImportReader {
-    VeloraFile, // VELORA's own TXT/CSV: read exactly as LOAD always has
+    VeloraFile, // VELORA's own TXT/CSV: its header, or nothing but numbers
     LabRadar,
     ShotViewCsv,
     ShotViewXlsx,
+    ShotViewXls,
     GarminFit,
     MagnetoSpeed,
     ProChrono,
     ShotMarker,
-    PlainText, // text no reader claims: LOAD's own rules apply
+    PlainText, // text no device reader claims: VELORA's TXT/CSV rules decide whether it holds shots
     Unknown,   // binary that no reader claims: refuse
 };
 

@@ -1,5 +1,6 @@
 // Picking the reader of a file: VELORA's own files first, then the devices' signatures, then plain text.
 #include "files/import.h"
+#include "files/import_labradar.h"
 #include "files/import_text.h"
 
 #include "core/number_format.h"
@@ -7,6 +8,7 @@
 #include "files/text_trim.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +17,6 @@ constexpr qsizetype kSniffBytes = 64 * 1024;
 constexpr qsizetype kSniffLines = 40;
 
 const QByteArray kZipMagic("PK\x03\x04", 4);
-const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 bool IsFit(const QByteArray& bytes) {
     return bytes.size() >= 12 && (bytes[0] == 12 || bytes[0] == 14) && bytes.mid(8, 4) == ".FIT";
@@ -31,10 +32,18 @@ bool IsPlainText(const QByteArray& bytes) {
     return true;
 }
 
-// The CSV header VELORA writes ("Nr", "V", ...) or nothing but numbers, one a line.
+// The first lines of the bytes, cut at a line end, enough for every signature.
+QByteArray SniffedLines(const QByteArray& bytes) {
+    if (bytes.size() <= kSniffBytes)
+        return bytes;
+    const QByteArray head = bytes.left(kSniffBytes);
+    return head.left(head.lastIndexOf('\n') + 1);
+}
+
+// The CSV header VELORA writes ("Nr", "V", ...) or nothing but numbers, one a line, in the first lines.
 bool IsVeloraFile(const QByteArray& bytes) {
     QString text;
-    if (!IsPlainText(bytes) || !DecodeShotFileText(bytes, text))
+    if (!IsPlainText(bytes) || !DecodeShotFileText(SniffedLines(bytes), text))
         return false;
     const QStringList lines = SplitShotFileLines(text);
     if (lines.isEmpty())
@@ -59,20 +68,32 @@ bool AnyLineStarts(const QStringList& lines, const QString& prefix) {
     return false;
 }
 
+// "#" and a column in FPS or MPS, wherever it stands.
 bool IsShotViewHeader(const QString& line) {
     const QStringList cells = CsvCellsOf(line, u',');
-    const QString speed = cells.value(1).toUpper();
-    return cells.value(0) == u"#" &&
-           (speed.contains(QStringLiteral("(FPS")) || speed.contains(QStringLiteral("(MPS")));
+    return cells.value(0) == u"#" && std::any_of(cells.begin() + 1, cells.end(), [](const QString& cell) {
+               const QString label = cell.toUpper();
+               return label.contains(QStringLiteral("(FPS")) || label.contains(QStringLiteral("(MPS"));
+           });
+}
+
+// A LabRadar report, the app's file of shots alone, or a radar track file.
+bool IsLabRadarText(const QStringList& lines) {
+    if (AnyLineStarts(lines, QStringLiteral("Device ID;")) ||
+        AnyLineStarts(lines, QStringLiteral("Device ID,")))
+        return true;
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return IsLabRadarTrackHeader(line) || IsLabRadarTableHeader(CsvCellsOf(line, u';')) ||
+               IsLabRadarTableHeader(CsvCellsOf(line, u','));
+    });
 }
 
 std::optional<ImportReader> TextSignature(const QByteArray& bytes) {
-    QStringList lines = SplitImportLines(DecodeImportText(bytes.left(kSniffBytes))).lines.mid(0, kSniffLines);
+    QStringList lines = SplitImportLines(DecodeImportText(SniffedLines(bytes))).lines.mid(0, kSniffLines);
     for (QString& line : lines)
         line = TrimText(line);
     const QString first = lines.value(0);
-    if (AnyLineStarts(lines, QStringLiteral("Device ID;")) ||
-        AnyLineStarts(lines, QStringLiteral("Device ID,")))
+    if (IsLabRadarText(lines))
         return ImportReader::LabRadar;
     if (first.startsWith(QStringLiteral("ShotMarker"), Qt::CaseInsensitive) ||
         AnyLineStarts(lines, QStringLiteral(",time,tags,")))
@@ -84,6 +105,8 @@ std::optional<ImportReader> TextSignature(const QByteArray& bytes) {
     if (first.startsWith(QStringLiteral("Shot List,"), Qt::CaseInsensitive) ||
         first.startsWith(QStringLiteral("Shot 1,"), Qt::CaseInsensitive))
         return ImportReader::ProChrono;
+    // The title, then the header; blank lines may stand between them.
+    lines.removeAll(QString());
     if (IsShotViewHeader(lines.value(1)))
         return ImportReader::ShotViewCsv;
     return std::nullopt;
@@ -96,15 +119,19 @@ ImportReader DetectImportReader(const QByteArray& bytes, const QString& fileName
         return ImportReader::VeloraFile;
     if (IsFit(bytes))
         return ImportReader::GarminFit;
-    if (bytes.startsWith(kZipMagic) || bytes.startsWith(kOleMagic))
+    if (bytes.startsWith(kZipMagic))
         return ImportReader::ShotViewXlsx;
+    if (IsOleCompoundFile(bytes))
+        return ImportReader::ShotViewXls;
     if (const auto reader = TextSignature(bytes))
         return *reader;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == u"fit")
         return ImportReader::GarminFit; // the reader says why it is not one
-    if (suffix == u"xlsx" || suffix == u"xls")
+    if (suffix == u"xlsx")
         return ImportReader::ShotViewXlsx;
+    if (suffix == u"xls")
+        return ImportReader::ShotViewXls;
     return IsPlainText(bytes) ? ImportReader::PlainText : ImportReader::Unknown;
 }
 
@@ -118,6 +145,8 @@ QString ImportReaderName(ImportReader reader) {
         return QStringLiteral("Garmin ShotView CSV");
     case ImportReader::ShotViewXlsx:
         return QStringLiteral("Garmin ShotView XLSX");
+    case ImportReader::ShotViewXls:
+        return QStringLiteral("Garmin ShotView XLS");
     case ImportReader::GarminFit:
         return QStringLiteral("Garmin FIT");
     case ImportReader::MagnetoSpeed:
@@ -143,6 +172,8 @@ ImportResult ReadWithReader(ImportReader reader, const QByteArray& bytes, const 
         return ReadShotViewCsv(bytes, fileName, options);
     case ImportReader::ShotViewXlsx:
         return ReadShotViewXlsx(bytes, fileName, options);
+    case ImportReader::ShotViewXls:
+        return ReadShotViewXls(bytes, fileName, options);
     case ImportReader::GarminFit:
         return ReadGarminFit(bytes, fileName, options);
     case ImportReader::MagnetoSpeed:
@@ -167,15 +198,19 @@ ImportResult ReadWithReader(ImportReader reader, const QByteArray& bytes, const 
 QString ImportStatusText(const ImportResult& result, qsizetype added) {
     int missed = 0;
     int sighters = 0;
+    int unreadable = 0;
     for (const ImportedString& string : result.strings) {
         missed += string.missedSkipped;
         sighters += string.sightersSkipped;
+        unreadable += string.unreadableRows;
     }
     QString text = QStringLiteral("LOAD: %1, %2 added").arg(result.readerName).arg(added);
     if (missed > 0)
         text += QStringLiteral(", %1 missed skipped").arg(missed);
     if (sighters > 0)
         text += QStringLiteral(", %1 sighters left out").arg(sighters);
+    if (unreadable > 0)
+        text += QStringLiteral(", %1 unreadable rows skipped").arg(unreadable);
     if (result.truncated)
         text += QStringLiteral(" - the file ended early");
     return text;

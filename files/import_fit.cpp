@@ -14,6 +14,16 @@ constexpr quint16 kFileIdMessage = 0;
 constexpr quint16 kChronoSessionMessage = 387;
 constexpr quint16 kChronoShotMessage = 388;
 constexpr quint8 kTimestampField = 253;
+// Fields of the chronograph messages; speeds in m/s x 1000, the weight in grains x 10.
+constexpr quint8 kSessionMinSpeed = 0;
+constexpr quint8 kSessionMaxSpeed = 1;
+constexpr quint8 kSessionAvgSpeed = 2;
+constexpr quint8 kSessionGrainWeight = 5;
+constexpr quint8 kSessionSd = 6;
+constexpr quint8 kShotSpeed = 0;
+constexpr quint8 kShotNumber = 1;
+constexpr double kSpeedScale = 1000.0;
+constexpr double kWeightScale = 10.0;
 constexpr quint64 kChronographFileType = 54;
 constexpr qint64 kFitEpochUnixSeconds = 631065600; // 1989-12-31 00:00 UTC
 constexpr int kLocalTypes = 16;
@@ -65,7 +75,7 @@ QString FileTypeName(quint64 type) {
                                                {34, "segment"},
                                                {35, "segment list"},
                                                {40, "exd configuration"}};
-    return names.value(type, QStringLiteral("file type %1").arg(type));
+    return names.value(type, QStringLiteral("type %1").arg(type));
 }
 
 struct FieldDefinition {
@@ -102,7 +112,24 @@ struct Shot {
 
 struct Session {
     std::optional<double> weightGrains;
+    StatedStatistics stated;
 };
+
+std::optional<double> Scaled(const FieldValues& values, quint8 field, double scale) {
+    if (!values.contains(field))
+        return std::nullopt;
+    return double(values.value(field)) / scale;
+}
+
+Session SessionOf(const FieldValues& values) {
+    Session session;
+    session.weightGrains = Scaled(values, kSessionGrainWeight, kWeightScale);
+    session.stated.meanMps = Scaled(values, kSessionAvgSpeed, kSpeedScale);
+    session.stated.minMps = Scaled(values, kSessionMinSpeed, kSpeedScale);
+    session.stated.maxMps = Scaled(values, kSessionMaxSpeed, kSpeedScale);
+    session.stated.sdMps = Scaled(values, kSessionSd, kSpeedScale);
+    return session;
+}
 
 class FitStream {
 public:
@@ -117,7 +144,7 @@ public:
             }
         }
         if (error.isEmpty() && fileType != kChronographFileType)
-            error = QStringLiteral("Not a chronograph FIT file (no file_id message).");
+            error = QStringLiteral("Not a chronograph file (the FIT file has no file_id message).");
         return error.isEmpty();
     }
 
@@ -203,27 +230,26 @@ private:
         else if (fileType != kChronographFileType)
             return;
         else if (number == kChronoSessionMessage)
-            sessions.append(
-                {values.contains(5) ? std::optional<double>(values.value(5) / 10.0) : std::nullopt});
+            sessions.append(SessionOf(values));
         else if (number == kChronoShotMessage)
             shots.append(ShotOf(values));
     }
 
     void fileId(const FieldValues& values) {
         if (!values.contains(0)) {
-            error = QStringLiteral("Not a chronograph FIT file (the file_id message names no type).");
+            error = QStringLiteral("Not a chronograph file (the FIT file's file_id message names no type).");
             return;
         }
         fileType = values.value(0);
         if (fileType != kChronographFileType)
-            error = QStringLiteral("Not a chronograph FIT file (%1).").arg(FileTypeName(fileType));
+            error = QStringLiteral("Not a chronograph file (a FIT %1 file).").arg(FileTypeName(fileType));
     }
 
     static Shot ShotOf(const FieldValues& values) {
         Shot shot;
-        shot.mps = values.value(0, 0) / 1000.0; // a missing speed is a missed shot
-        if (values.contains(1))
-            shot.number = values.value(1);
+        shot.mps = double(values.value(kShotSpeed, 0)) / kSpeedScale; // a missing speed is a missed shot
+        if (values.contains(kShotNumber))
+            shot.number = values.value(kShotNumber);
         if (values.contains(kTimestampField))
             shot.timestamp = qint64(values.value(kTimestampField));
         return shot;
@@ -256,8 +282,10 @@ QList<ImportedString> GroupShots(const FitStream& stream, const QString& title) 
     }
     for (qsizetype i = 0; i < strings.size(); ++i) {
         strings[i].name = strings.size() == 1 ? title : QStringLiteral("%1 #%2").arg(title).arg(i + 1);
-        if (stream.sessions.size() == strings.size())
+        if (stream.sessions.size() == strings.size()) {
             strings[i].weightGrains = stream.sessions[i].weightGrains;
+            strings[i].stated = stream.sessions[i].stated;
+        }
         FinishString(strings[i]);
     }
     return strings;

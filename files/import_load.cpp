@@ -1,41 +1,124 @@
 #include "files/import_load.h"
 
 #include "core/number_format.h"
+#include "core/string_stats.h"
+#include "files/import_text.h"
+#include "files/text_trim.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <numeric>
+#include <QHash>
+#include <cmath>
 
 namespace {
 
-// The reader detection picks for a readable regular file of at most kMaxImportBytes; nothing otherwise.
-std::optional<ImportReader> DetectFileReader(const QString& path, QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxImportBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    bytes = file.read(kMaxImportBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxImportBytes)
-        return std::nullopt;
-    return DetectImportReader(bytes, info.fileName());
+// Weights that differ by less are the same weight written with another rounding.
+constexpr double kSameWeightGrains = 0.05;
+
+QString Velocity(double mps, const UnitState& units) {
+    return QString::number(ToDisplayVelocity(mps, units), 'f', 2);
+}
+
+QString StatedVelocity(std::optional<double> mps, const UnitState& units) {
+    return mps ? Velocity(*mps, units) : QString();
+}
+
+// A number without trailing zeros ("168", "10.886").
+QString ShortNumber(double value) {
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+double DisplayWeight(double grains, const UnitState& units) {
+    return DisplayWeightFromGrams(grains / kGrainsPerGram, units);
+}
+
+QString WeightUnit(const UnitState& units) {
+    return TrimText(WeightCaption(units));
+}
+
+void FillFigures(const ImportedString& string, const UnitState& units, StringChoiceRow& row) {
+    QList<double> values;
+    for (double mps : string.velocitiesMps)
+        values.append(ToDisplayVelocity(mps, units));
+    const StringStatistics figures = ComputeStringStatistics(values);
+    if (figures.shots > 0) {
+        row.mean = QString::number(figures.mean, 'f', 2);
+        row.es = QString::number(figures.es, 'f', 2);
+    }
+    if (figures.shots > 1)
+        row.sd = QString::number(figures.sd, 'f', 2);
+}
+
+void FillStated(const ImportedString& string, const UnitState& units, StringChoiceRow& row) {
+    row.statedMean = StatedVelocity(string.stated.meanMps, units);
+    row.statedSd = StatedVelocity(string.stated.sdMps, units);
+    row.statedEs = StatedVelocity(StatedSpreadMps(string.stated), units);
+    row.statedSdPopulation = string.stated.populationSd && string.stated.sdMps.has_value();
+    if (string.weightGrains)
+        row.weight = ShortNumber(DisplayWeight(*string.weightGrains, units)) + u' ' + WeightUnit(units);
+}
+
+// How often each text stands in the list.
+QHash<QString, int> Counts(const QStringList& texts) {
+    QHash<QString, int> counts;
+    for (const QString& text : texts)
+        ++counts[text];
+    return counts;
+}
+
+// The weight every chosen string that states one states; nothing when none does or they differ.
+std::optional<double> CommonStatedWeight(const ImportResult& chosen) {
+    std::optional<double> common;
+    for (const ImportedString& string : chosen.strings) {
+        if (!string.weightGrains)
+            continue;
+        if (common && *common != *string.weightGrains)
+            return std::nullopt;
+        common = string.weightGrains;
+    }
+    return common;
 }
 
 } // namespace
 
 std::optional<ImportResult> ReadDeviceFile(const QString& path) {
-    QByteArray bytes;
-    const std::optional<ImportReader> detected = DetectFileReader(path, bytes);
-    if (!detected)
-        return std::nullopt;
-    const ImportReader reader = *detected;
-    // Data no reader claims keeps LOAD's own rules too: they drop stray control bytes from text and name the
-    // fault of anything that is no UTF-8.
-    if (reader == ImportReader::VeloraFile || reader == ImportReader::PlainText ||
-        reader == ImportReader::Unknown)
-        return std::nullopt;
-    return ReadWithReader(reader, bytes, QFileInfo(path).fileName());
+    LoadedShotFile file = LoadShotFile(path);
+    if (file.device)
+        return std::move(*file.device);
+    if (file.refused)
+        return RefusedImport(ImportReaderName(ImportReader::PlainText), file.error);
+    return std::nullopt;
+}
+
+ShotStringsRead ReadAnyShotStrings(const QString& path, SpeedUnit txtUnit) {
+    const LoadedShotFile file = LoadShotFile(path);
+    ShotStringsRead read;
+    read.error = file.error;
+    if (!file.ok)
+        return read;
+    if (file.device) {
+        const QStringList labels = ImportedStringLabels(*file.device);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            read.strings.append({labels[i], file.device->strings[i].velocitiesMps});
+        read.ok = true;
+        return read;
+    }
+    const QList<double> values = ReadMemoValues(file.velocities.texts);
+    if (values.isEmpty()) {
+        read.error = NoVelocitiesReason();
+        return read;
+    }
+    const double factor = MetresPerSecondPer(file.statedUnit.value_or(txtUnit));
+    ShotString string;
+    string.metresPerSecond.reserve(values.size());
+    for (double v : values)
+        string.metresPerSecond.append(v * factor);
+    read.ok = true;
+    read.strings.append(string);
+    return read;
 }
 
 QString ImportedStringLabel(const ImportedString& string, qsizetype index) {
@@ -44,6 +127,27 @@ QString ImportedStringLabel(const ImportedString& string, qsizetype index) {
     if (string.date.isValid())
         return string.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QString::number(index + 1);
+}
+
+QStringList ImportedStringLabels(const ImportResult& result) {
+    QStringList names;
+    for (qsizetype i = 0; i < result.strings.size(); ++i)
+        names.append(ImportedStringLabel(result.strings[i], i));
+    const QHash<QString, int> nameCount = Counts(names);
+    QStringList dated = names;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QDateTime& date = result.strings[i].date;
+        if (nameCount.value(names[i]) > 1 && date.isValid())
+            dated[i] =
+                QStringLiteral("%1 (%2)").arg(names[i], date.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+    const QHash<QString, int> datedCount = Counts(dated);
+    QStringList labels = dated;
+    for (qsizetype i = 0; i < dated.size(); ++i) {
+        if (datedCount.value(dated[i]) > 1)
+            labels[i] = QStringLiteral("%1 (#%2)").arg(names[i]).arg(i + 1);
+    }
+    return labels;
 }
 
 QList<StringChoiceRow> StringChoiceRows(const ImportResult& result, const UnitState& units) {
@@ -55,10 +159,8 @@ QList<StringChoiceRow> StringChoiceRows(const ImportResult& result, const UnitSt
         if (string.date.isValid())
             row.date = string.date.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         row.count = string.velocitiesMps.size();
-        if (row.count > 0) {
-            const double sum = std::accumulate(string.velocitiesMps.begin(), string.velocitiesMps.end(), 0.0);
-            row.mean = QString::number(ToDisplayVelocity(sum / double(row.count), units), 'f', 2);
-        }
+        FillFigures(string, units, row);
+        FillStated(string, units, row);
         rows.append(row);
     }
     return rows;
@@ -109,38 +211,37 @@ QStringList DisplayVelocityTexts(const ImportResult& result, const UnitState& un
     return texts;
 }
 
+QStringList LoadedDisplayTexts(const LoadedShotFile& file, const UnitState& units) {
+    const QStringList& texts = file.velocities.texts;
+    if (!file.statedUnit || *file.statedUnit == SpeedUnitOf(units))
+        return texts;
+    const double mpsPerUnit = MetresPerSecondPer(*file.statedUnit);
+    QStringList converted;
+    converted.reserve(texts.size());
+    for (const QString& text : texts) {
+        const std::optional<double> v = ReadShotValue(text);
+        converted.append(v ? FormatNumberLong(ToDisplayVelocity(*v * mpsPerUnit, units)) : text);
+    }
+    return converted;
+}
+
+std::optional<WeightOffer> StatedWeightOffer(const ImportResult& chosen, const UnitState& units,
+                                             double boxGrams, const QString& boxText) {
+    const std::optional<double> grains = CommonStatedWeight(chosen);
+    if (!grains || std::abs(boxGrams * kGrainsPerGram - *grains) <= kSameWeightGrains)
+        return std::nullopt;
+    WeightOffer offer;
+    offer.caption = QStringLiteral("LOAD: projectile weight");
+    offer.weightText = FormatNumberLong(DisplayWeight(*grains, units));
+    offer.text = QStringLiteral("The file states a projectile weight of %1 gr; the weight box holds %2 %3.\n"
+                                "Take %4 %3 into the weight box? Energies and power factors follow it.")
+                     .arg(ShortNumber(*grains), TrimText(boxText), WeightUnit(units), offer.weightText);
+    return offer;
+}
+
 QString ImportLoadStatusText(const ImportResult& result, bool filtered, qsizetype added) {
     const QString text = ImportStatusText(result, added);
     if (!filtered)
         return text;
     return QStringLiteral("LOAD/FILTER:") + text.mid(QStringLiteral("LOAD:").size());
-}
-
-namespace {
-
-// A text that no reader claims counts as shots only under a shot file's name (".txt" or ".csv"), so that a
-// note or a README beside the shot files is not reported as a string of numbers.
-ShotStringsRead ReadTextShotStrings(const QString& path, SpeedUnit txtUnit) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    QByteArray bytes;
-    if (suffix == QLatin1String("txt") || suffix == QLatin1String("csv") ||
-        DetectFileReader(path, bytes) != ImportReader::PlainText)
-        return ReadVeloraShotStrings(path, txtUnit);
-    ShotStringsRead read;
-    read.error = QStringLiteral("not a shot file: no reader knows this text");
-    return read;
-}
-
-} // namespace
-
-ShotStringsRead ReadAnyShotStrings(const QString& path, SpeedUnit txtUnit) {
-    const std::optional<ImportResult> device = ReadDeviceFile(path);
-    if (!device)
-        return ReadTextShotStrings(path, txtUnit);
-    ShotStringsRead read;
-    read.ok = device->ok();
-    read.error = device->error;
-    for (qsizetype i = 0; i < device->strings.size(); ++i)
-        read.strings.append({ImportedStringLabel(device->strings[i], i), device->strings[i].velocitiesMps});
-    return read;
 }

@@ -87,6 +87,5 @@ ImportResult ReadMagnetoSpeed(const QByteArray& bytes, const QString&, const Imp
     if (result.strings.isEmpty())
         return RefusedImport(kReaderName,
                              QStringLiteral("No MagnetoSpeed series (a line starting \"Series,\")."));
-    SortOldestFirst(result.strings);
     return result;
 }

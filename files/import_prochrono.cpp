@@ -106,6 +106,5 @@ ImportResult ReadProChrono(const QByteArray& bytes, const QString&, const Import
                              QStringLiteral("No ProChrono header (\"Shot List\" or \"Shot 1,...\")."));
     for (ImportedString& string : result.strings)
         FinishString(string);
-    SortOldestFirst(result.strings);
     return result;
 }

@@ -1,4 +1,5 @@
-// ShotMarker CSV shot logs: per string a header row, a column row and the shots; sighters kept apart.
+// ShotMarker CSV shot logs: per string a header row, a column row and the shots; sighters kept apart, and a
+// target two shooters shared split into their two strings.
 #include "files/import.h"
 #include "files/import_text.h"
 
@@ -7,15 +8,18 @@ namespace {
 const QString kReaderName = ImportReaderName(ImportReader::ShotMarker);
 
 constexpr qsizetype kStringHeaderCells = 5; // date, name, frame, target and distance, score
+// The second shooter on a shared target: shots "R1", "R2", ... and a string named after the first one's.
+constexpr QChar kSecondShooterMark = u'R';
+const QString kSecondShooterSuffix = QStringLiteral(" (R)");
 
 struct Columns {
     qsizetype count = 0;
-    qsizetype time = -1, tags = -1, velocity = -1;
+    qsizetype time = -1, tags = -1, id = -1, velocity = -1;
+    int velocityColumns = 0;
     double mpsPerUnit = 0;
-    bool valid() const { return velocity >= 0; }
 };
 
-// The column row: a leading empty cell, "time", "tags", ..., "v fps" (or "v m/s").
+// The column row: a leading empty cell, "time", "tags", "id", ..., "v fps" (or "v m/s").
 std::optional<Columns> ColumnRow(const QStringList& cells) {
     Columns columns;
     columns.count = cells.size();
@@ -25,9 +29,12 @@ std::optional<Columns> ColumnRow(const QStringList& cells) {
             columns.time = i;
         else if (label == u"tags")
             columns.tags = i;
+        else if (label == u"id")
+            columns.id = i;
         else if (label.startsWith(QStringLiteral("v ")) && MpsPerVelocityUnit(label.mid(2))) {
             columns.velocity = i;
             columns.mpsPerUnit = *MpsPerVelocityUnit(label.mid(2));
+            ++columns.velocityColumns;
         }
     }
     if (columns.time < 0)
@@ -39,11 +46,15 @@ bool IsSighter(const QString& tags) {
     return tags.split(u'/').contains(QStringLiteral("sighter"), Qt::CaseInsensitive);
 }
 
+bool IsSecondShooter(const QString& id) {
+    return id.size() > 1 && id.front().toUpper() == kSecondShooterMark;
+}
+
 class LogReader {
 public:
     explicit LogReader(const ImportOptions& options) : options(options) {}
 
-    // False when the line was cut inside a shot row: nothing after it can follow.
+    // False when reading must stop: a line cut inside a shot row, or a column row without one velocity.
     bool line(const QString& text, bool openLast) {
         const CsvCells row = SplitCsvLine(text, u',');
         const QStringList& cells = row.cells;
@@ -51,11 +62,9 @@ public:
             stringHeader(cells);
             return true;
         }
-        if (auto found = ColumnRow(cells)) {
-            columns = *found;
-            return true;
-        }
-        if (result.strings.isEmpty() || !columns.valid() || cells.size() < 2)
+        if (auto found = ColumnRow(cells))
+            return columnRow(*found);
+        if (first < 0 || columns.velocity < 0 || cells.size() < 2)
             return true;
         if (openLast && (row.unclosedQuote || cells.size() < columns.count)) {
             result.truncated = true;
@@ -66,14 +75,33 @@ public:
     }
 
     ImportResult finish() {
+        if (!error.isEmpty())
+            return RefusedImport(kReaderName, error);
+        if (result.strings.isEmpty())
+            return RefusedImport(kReaderName,
+                                 QStringLiteral("No ShotMarker string (a date, name, ... header row)."));
         for (ImportedString& string : result.strings)
             FinishString(string);
-        SortOldestFirst(result.strings);
         result.readerName = kReaderName;
         return result;
     }
 
 private:
+    bool columnRow(const Columns& found) {
+        if (found.velocityColumns == 1) {
+            columns = found;
+            return true;
+        }
+        error =
+            found.velocityColumns == 0
+                ? QStringLiteral("The ShotMarker column row names no velocity column (\"v fps\" or "
+                                 "\"v m/s\"); nothing was read.")
+                : QStringLiteral("The ShotMarker column row names %1 velocity columns; VELORA cannot tell "
+                                 "which one holds the shots.")
+                      .arg(found.velocityColumns);
+        return false;
+    }
+
     void stringHeader(const QStringList& cells) {
         const QDateTime date = ParseMonthNameDateTime(cells[0]);
         if (cells.size() < kStringHeaderCells || !date.isValid())
@@ -82,11 +110,27 @@ private:
         string.date = date;
         string.notes = cells[4];
         result.strings.append(string);
+        first = result.strings.size() - 1;
+        second = -1;
         columns = Columns{};
     }
 
+    // The string of the shooter the shot belongs to; the second shooter's comes right after the first's.
+    ImportedString& stringOf(const QString& id) {
+        if (!IsSecondShooter(id))
+            return result.strings[first];
+        if (second < 0) {
+            ImportedString string = NamedString(result.strings[first].name + kSecondShooterSuffix);
+            string.date = QDateTime(result.strings[first].date.date(), QTime(0, 0));
+            string.notes = result.strings[first].notes;
+            second = first + 1;
+            result.strings.insert(second, string);
+        }
+        return result.strings[second];
+    }
+
     void shot(const QStringList& cells) {
-        ImportedString& string = result.strings.last();
+        ImportedString& string = stringOf(cells.value(columns.id));
         if (IsSighter(cells.value(columns.tags)) && !options.includeSighters) {
             ++string.sightersSkipped;
             return;
@@ -95,13 +139,16 @@ private:
         if (string.velocitiesMps.isEmpty() && string.missedSkipped == 0 && time.isValid())
             string.date.setTime(time);
         // A shot the chronograph did not time has no velocity: it counts as missed.
-        const double fps = ParsePointNumber(cells.value(columns.velocity)).value_or(0);
-        AddShot(string, fps * columns.mpsPerUnit, time);
+        const double speed = ParsePointNumber(cells.value(columns.velocity)).value_or(0);
+        AddShot(string, speed * columns.mpsPerUnit, time);
     }
 
     const ImportOptions& options;
     ImportResult result;
     Columns columns;
+    qsizetype first = -1;  // the string of the latest header row
+    qsizetype second = -1; // its second shooter's string, once a shot of theirs was seen
+    QString error;
 };
 
 } // namespace
@@ -114,9 +161,5 @@ ImportResult ReadShotMarker(const QByteArray& bytes, const QString&, const Impor
     for (qsizetype i = 0; i < text.lines.size(); ++i)
         if (!reader.line(text.lines[i], text.lastLineOpen && i == text.lines.size() - 1))
             break;
-    ImportResult result = reader.finish();
-    if (result.strings.isEmpty())
-        return RefusedImport(kReaderName,
-                             QStringLiteral("No ShotMarker string (a date, name, ... header row)."));
-    return result;
+    return reader.finish();
 }

@@ -1,17 +1,16 @@
 // Garmin ShotView CSV exports (Android, iOS, newer app; any language) and the string layout they share with
-// XLSX.
+// the workbook exports.
 #include "files/import_shotview.h"
 
 #include "files/import_text.h"
 #include "files/text_trim.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
 const QString kCsvReaderName = ImportReaderName(ImportReader::ShotViewCsv);
 
-constexpr qsizetype kSpeedColumn = 1;
 constexpr qsizetype kTimeColumn = 5;
 
 // The unit between the brackets of a label; the weight label may lack its closing bracket.
@@ -23,26 +22,33 @@ QString BracketUnit(const QString& label) {
     return TrimText(label.mid(open + 1, close < 0 ? -1 : close - open - 1)).toUpper();
 }
 
-// A velocity written "1,069" is a thousands group; one written "488,3" has a decimal comma. A point anywhere
-// settles it for the whole file.
-bool CommaIsDecimal(const QList<QStringList>& rows, qsizetype firstShotRow) {
-    bool decimalComma = false;
-    for (qsizetype i = firstShotRow; i < rows.size() && ParseCount(rows[i].value(0)); ++i) {
-        const QString speed = rows[i].value(kSpeedColumn);
-        if (speed.contains(u'.'))
-            return false;
-        const qsizetype comma = speed.lastIndexOf(u',');
-        if (comma >= 0 && speed.size() - comma - 1 != 3)
-            decimalComma = true;
+// The speed column is the first one whose label names a velocity unit ("SPEED (FPS)", "TEMPO (MPS)"); the
+// deviation from the average that follows it carries a delta sign. -1 when there is none.
+qsizetype SpeedColumn(const QStringList& header) {
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        if (!header[i].contains(QChar(0x0394)) && MpsPerVelocityUnit(BracketUnit(header[i])))
+            return i;
     }
-    return decimalComma;
+    return -1;
+}
+
+bool IsBlankRow(const QStringList& cells) {
+    return std::all_of(cells.begin(), cells.end(), [](const QString& cell) { return cell.isEmpty(); });
+}
+
+QList<QStringList> WithoutBlankRows(const QList<QStringList>& rows) {
+    QList<QStringList> kept;
+    for (const QStringList& row : rows)
+        if (!IsBlankRow(row))
+            kept.append(row);
+    return kept;
 }
 
 std::optional<double> WeightInGrains(const QString& label, const QString& value, bool commaIsDecimal) {
     static const QStringList gramUnits{"G",      "GRAM",    "GRAMS",  "GRAMM",
                                        "GRAMME", "GRAMMES", "GRAMOS", "GRAMMI"};
     const QString unit = BracketUnit(label);
-    const auto number = ParseShotViewNumber(value, commaIsDecimal);
+    const auto number = ParseDeviceNumber(value, commaIsDecimal);
     if (unit.isEmpty() || !number || *number <= 0)
         return std::nullopt;
     if (gramUnits.contains(unit))
@@ -52,25 +58,84 @@ std::optional<double> WeightInGrains(const QString& label, const QString& value,
     return std::nullopt;
 }
 
+enum class Figure { Mean, Sd, Spread };
+
+// The summary labels of the statistics in the languages seen so far; a label not listed is simply not shown
+// as a stated figure.
+std::optional<Figure> FigureOf(const QString& label) {
+    static const QList<std::pair<QString, Figure>> labels{
+        {QStringLiteral("AVERAGE SPEED"), Figure::Mean},
+        {QStringLiteral("AVG SPEED"), Figure::Mean},
+        {QStringLiteral("DURCHSCHNITTSGESCHWINDIGKEIT"), Figure::Mean},
+        {QStringLiteral("STD DEV"), Figure::Sd},
+        {QStringLiteral("STANDARD DEVIATION"), Figure::Sd},
+        {QStringLiteral("STANDARDABWEICHUNG"), Figure::Sd},
+        {QStringLiteral("SPREAD"), Figure::Spread},
+        {QStringLiteral("EXTREME SPREAD"), Figure::Spread},
+        {QStringLiteral("STREUUNG"), Figure::Spread},
+    };
+    const QString key = TrimText(label.section(u'(', 0, 0)).toUpper();
+    for (const auto& [text, figure] : labels)
+        if (key == text)
+            return figure;
+    return std::nullopt;
+}
+
 struct SummaryLine {
     QString label, value;
 };
 
+struct Summary {
+    double mpsPerUnit = 1;
+    bool commaIsDecimal = false;
+};
+
+// True when the line states a figure; it is kept in the string.
+bool TakeFigure(const SummaryLine& line, const Summary& summary, StatedStatistics& stated) {
+    const std::optional<Figure> figure = FigureOf(line.label);
+    if (!figure)
+        return false;
+    const std::optional<double> value = ParseDeviceNumber(line.value, summary.commaIsDecimal);
+    if (!value)
+        return true;
+    const double mps = *value * summary.mpsPerUnit;
+    switch (*figure) {
+    case Figure::Mean:
+        stated.meanMps = mps;
+        break;
+    case Figure::Sd:
+        stated.sdMps = mps;
+        break;
+    case Figure::Spread:
+        stated.esMps = mps;
+        break;
+    }
+    return true;
+}
+
 // The labelled lines after the shots: average, deviation, spread, weight, session note, date (translated).
-void ReadSummary(const QList<SummaryLine>& lines, bool commaIsDecimal, ImportedString& string) {
-    qsizetype weightLine = -1;
+void ReadSummary(const QList<SummaryLine>& lines, const Summary& summary, ImportedString& string) {
+    // The app's deviation divides by the count of shots.
+    string.stated.populationSd = true;
+    qsizetype figureOrWeight = -1; // the last line taken for a figure or the weight
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (weightLine < 0) {
-            string.weightGrains = WeightInGrains(lines[i].label, lines[i].value, commaIsDecimal);
-            if (string.weightGrains)
-                weightLine = i;
+        if (TakeFigure(lines[i], summary, string.stated)) {
+            figureOrWeight = i;
+            continue;
+        }
+        if (!string.weightGrains) {
+            string.weightGrains = WeightInGrains(lines[i].label, lines[i].value, summary.commaIsDecimal);
+            if (string.weightGrains) {
+                figureOrWeight = i;
+                continue;
+            }
         }
         const QDateTime date = ParseMonthNameDateTime(lines[i].value);
         if (!date.isValid())
             continue;
         string.date = date;
         // The session note stands right above the date.
-        if (i > 0 && i - 1 != weightLine)
+        if (i > 0 && i - 1 != figureOrWeight)
             string.notes = lines[i - 1].value;
         return;
     }
@@ -86,51 +151,65 @@ QString CsvTitle(const QString& line) {
     return title;
 }
 
-} // namespace
-
-std::optional<double> ParseShotViewNumber(const QString& text, bool commaIsDecimal) {
-    QString number = TrimText(text);
-    const qsizetype comma = number.lastIndexOf(u',');
-    const qsizetype point = number.lastIndexOf(u'.');
-    if (comma >= 0 && point >= 0) {
-        const QChar group = comma < point ? u',' : u'.';
-        number.remove(group);
-        number.replace(u',', u'.');
-    } else if (comma >= 0) {
-        if (commaIsDecimal && number.count(u',') == 1)
-            number.replace(u',', u'.');
-        else
-            number.remove(u',');
-    }
-    return ParsePointNumber(number);
+QStringList SpeedTexts(const QList<QStringList>& rows, qsizetype speedColumn) {
+    QStringList texts;
+    for (qsizetype i = 1; i < rows.size() && ParseCount(rows[i].value(0)); ++i)
+        texts.append(rows[i].value(speedColumn));
+    return texts;
 }
 
-ShotViewString ReadShotViewRows(const QList<QStringList>& rows, const QString& title) {
+} // namespace
+
+ShotViewString ReadShotViewRows(const QList<QStringList>& allRows, const QString& title) {
     ShotViewString result;
+    const QList<QStringList> rows = WithoutBlankRows(allRows);
     const QStringList header = rows.value(0);
-    const auto mpsPerUnit = MpsPerVelocityUnit(BracketUnit(header.value(kSpeedColumn)));
-    if (header.value(0) != u"#" || !mpsPerUnit) {
+    const qsizetype speedColumn = SpeedColumn(header);
+    if (header.value(0) != u"#" || speedColumn < 0) {
         result.error = QStringLiteral("No ShotView header (\"#\" and a speed column in FPS or MPS) under the "
                                       "title line.");
         return result;
     }
+    Summary summary;
+    summary.mpsPerUnit = *MpsPerVelocityUnit(BracketUnit(header[speedColumn]));
+    summary.commaIsDecimal = CommaIsDecimal(SpeedTexts(rows, speedColumn));
     ImportedString& string = result.string;
     string.name = title;
-    const bool commaIsDecimal = CommaIsDecimal(rows, 1);
     qsizetype row = 1;
     for (; row < rows.size() && ParseCount(rows[row].value(0)); ++row) {
-        if (const auto speed = ParseShotViewNumber(rows[row].value(kSpeedColumn), commaIsDecimal))
-            AddShot(string, *speed * *mpsPerUnit, ParseTimeOfDay(rows[row].value(kTimeColumn)));
+        const auto speed = ParseDeviceNumber(rows[row].value(speedColumn), summary.commaIsDecimal);
+        if (speed)
+            AddShot(string, *speed * summary.mpsPerUnit, ParseTimeOfDay(rows[row].value(kTimeColumn)));
+        else
+            ++string.unreadableRows;
     }
     result.complete = row < rows.size();
-    QList<SummaryLine> summary;
+    QList<SummaryLine> lines;
     for (; row < rows.size(); ++row) {
         const QString label = rows[row].value(0);
         if (!label.isEmpty() && label != u"-")
-            summary.append({label, rows[row].value(1)});
+            lines.append({label, rows[row].value(1)});
     }
-    ReadSummary(summary, commaIsDecimal, string);
+    ReadSummary(lines, summary, string);
     FinishString(string);
+    return result;
+}
+
+ImportResult ReadShotViewSheets(const QList<WorkbookSheet>& sheets, const QString& readerName) {
+    ImportResult result;
+    result.readerName = readerName;
+    for (const WorkbookSheet& sheet : sheets) {
+        const QList<QStringList> rows = WithoutBlankRows(sheet.rows);
+        const QString title = rows.value(0).value(0);
+        ShotViewString string = ReadShotViewRows(rows.mid(1), title.isEmpty() ? sheet.name : title);
+        if (!string.error.isEmpty())
+            return RefusedImport(readerName,
+                                 QStringLiteral("Sheet \"%1\": %2").arg(sheet.name, string.error));
+        result.truncated = result.truncated || !string.complete;
+        result.strings.append(string.string);
+    }
+    if (result.strings.isEmpty())
+        return RefusedImport(readerName, QStringLiteral("The workbook holds no sheet."));
     return result;
 }
 
@@ -138,15 +217,20 @@ ImportResult ReadShotViewCsv(const QByteArray& bytes, const QString& fileName, c
     if (auto refused = RefuseOversized(bytes, kCsvReaderName))
         return *refused;
     const ImportLines text = SplitImportLines(DecodeImportText(bytes));
-    if (text.lines.size() < 2)
+    const auto firstLine = std::find_if(text.lines.begin(), text.lines.end(),
+                                        [](const QString& line) { return !TrimText(line).isEmpty(); });
+    if (firstLine == text.lines.end())
         return RefusedImport(kCsvReaderName,
                              QStringLiteral("A ShotView CSV starts with a title and a header line."));
+    const qsizetype titleLine = firstLine - text.lines.begin();
     ImportResult result;
     result.readerName = kCsvReaderName;
-    const qsizetype headerCells = CsvCellsOf(text.lines[1], u',').size();
+    qsizetype headerCells = 0;
     QList<QStringList> rows;
-    for (qsizetype i = 1; i < text.lines.size(); ++i) {
+    for (qsizetype i = titleLine + 1; i < text.lines.size(); ++i) {
         const CsvCells cells = SplitCsvLine(text.lines[i], u',');
+        if (headerCells == 0 && !IsBlankRow(cells.cells))
+            headerCells = cells.cells.size();
         const bool openLine = text.lastLineOpen && i == text.lines.size() - 1;
         if (openLine && (cells.unclosedQuote || cells.cells.size() < headerCells) &&
             ParseCount(cells.cells[0])) {
@@ -155,7 +239,7 @@ ImportResult ReadShotViewCsv(const QByteArray& bytes, const QString& fileName, c
         }
         rows.append(cells.cells);
     }
-    const QString title = CsvTitle(text.lines[0]);
+    const QString title = CsvTitle(text.lines[titleLine]);
     ShotViewString string = ReadShotViewRows(rows, title.isEmpty() ? FileTitle(fileName) : title);
     if (!string.error.isEmpty())
         return RefusedImport(kCsvReaderName, string.error);

@@ -1,4 +1,4 @@
-// The Garmin ShotView string layout, shared by its CSV export and each sheet of its XLSX export.
+// The Garmin ShotView string layout, shared by its CSV export and each sheet of its XLSX and XLS exports.
 #pragma once
 
 #include "files/import.h"
@@ -13,9 +13,14 @@ struct ShotViewString {
     bool complete = false; // the summary after the shots is there
 };
 
-// `rows` start at the header row ("#", the speed column, ...); `title` is the line above it.
+// `rows` start at the header row ("#", the speed column, ...); `title` is the line above it. Blank rows may
+// stand anywhere.
 ShotViewString ReadShotViewRows(const QList<QStringList>& rows, const QString& title);
 
-// A ShotView number: decimal commas, quoted thousands groups ("1,069.8") and plain points, as the file
-// decides.
-std::optional<double> ParseShotViewNumber(const QString& text, bool commaIsDecimal);
+// One sheet of a workbook export: its name and its cells as text, row by row.
+struct WorkbookSheet {
+    QString name;
+    QList<QStringList> rows;
+};
+// Every sheet as one string, in the workbook's order; a sheet that is no ShotView string refuses the file.
+ImportResult ReadShotViewSheets(const QList<WorkbookSheet>& sheets, const QString& readerName);

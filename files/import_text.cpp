@@ -82,6 +82,10 @@ bool IsAmPm(const QString& token) {
 
 } // namespace
 
+bool IsOleCompoundFile(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
 QString DecodeImportText(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -171,6 +175,35 @@ std::optional<double> ParsePointNumber(const QString& text) {
     return value;
 }
 
+std::optional<double> ParseDeviceNumber(const QString& text, bool commaIsDecimal) {
+    QString number = TrimText(text);
+    const qsizetype comma = number.lastIndexOf(u',');
+    const qsizetype point = number.lastIndexOf(u'.');
+    if (comma >= 0 && point >= 0) {
+        const QChar group = comma < point ? u',' : u'.';
+        number.remove(group);
+        number.replace(u',', u'.');
+    } else if (comma >= 0) {
+        if (commaIsDecimal && number.count(u',') == 1)
+            number.replace(u',', u'.');
+        else
+            number.remove(u',');
+    }
+    return ParsePointNumber(number);
+}
+
+bool CommaIsDecimal(const QStringList& velocityTexts) {
+    bool decimalComma = false;
+    for (const QString& text : velocityTexts) {
+        if (text.contains(u'.'))
+            return false;
+        const qsizetype comma = text.lastIndexOf(u',');
+        if (comma >= 0 && text.size() - comma - 1 != 3)
+            decimalComma = true;
+    }
+    return decimalComma;
+}
+
 std::optional<int> ParseCount(const QString& text) {
     const QString trimmed = TrimText(text);
     if (trimmed.isEmpty() || trimmed.size() > 9)
@@ -191,8 +224,10 @@ std::optional<double> MpsPerVelocityUnit(const QString& unit) {
 }
 
 QTime ParseTimeOfDay(const QString& text) {
+    // Hours and minutes with a colon, or all three parts with points.
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(\d{1,2}):(\d{2})(?:[:.](\d{2})(?:\.\d+)?)?\s*([AaPp]\.?[Mm]\.?)?\s*$)"),
+        QStringLiteral(R"(^\s*(\d{1,2})(?::(\d{2})(?:[:.](\d{2})(?:\.\d+)?)?|\.(\d{2})\.(\d{2}))\s*)"
+                       R"(([AaPp]\.?[Mm]\.?)?\s*$)"),
         QRegularExpression::UseUnicodePropertiesOption);
     QString normalized = text;
     normalized.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
@@ -200,13 +235,16 @@ QTime ParseTimeOfDay(const QString& text) {
     if (!match.hasMatch())
         return {};
     int hour = match.captured(1).toInt();
-    const QString marker = match.captured(4).toLower();
+    const QString marker = match.captured(6).toLower();
     if (!marker.isEmpty()) {
         if (hour < 1 || hour > 12)
             return {};
         hour = (hour % 12) + (marker.startsWith(u'p') ? 12 : 0);
     }
-    const QTime time(hour, match.captured(2).toInt(), match.captured(3).toInt());
+    const bool points = match.hasCaptured(4);
+    const int minute = match.captured(points ? 4 : 2).toInt();
+    const int second = match.captured(points ? 5 : 3).toInt();
+    const QTime time(hour, minute, second);
     return time.isValid() ? time : QTime();
 }
 
@@ -275,13 +313,12 @@ void FinishString(ImportedString& string) {
         string.times.clear();
 }
 
-void SortOldestFirst(QList<ImportedString>& strings) {
-    const bool allDated = std::all_of(strings.cbegin(), strings.cend(),
-                                      [](const ImportedString& string) { return string.date.isValid(); });
-    if (!allDated)
-        return;
-    std::stable_sort(strings.begin(), strings.end(),
-                     [](const ImportedString& a, const ImportedString& b) { return a.date < b.date; });
+std::optional<double> StatedSpreadMps(const StatedStatistics& stated) {
+    if (stated.esMps)
+        return stated.esMps;
+    if (stated.minMps && stated.maxMps)
+        return *stated.maxMps - *stated.minMps;
+    return std::nullopt;
 }
 
 ImportResult RefusedImport(const QString& readerName, const QString& reason) {

@@ -11,6 +11,9 @@
 #include <QTime>
 #include <optional>
 
+// The signature of an OLE compound file, the container of Excel 97-2003 workbooks.
+bool IsOleCompoundFile(const QByteArray& bytes);
+
 // UTF-8 when the bytes are valid UTF-8, else Latin-1; NULs and every U+FEFF removed wherever they stand.
 QString DecodeImportText(const QByteArray& bytes);
 
@@ -36,6 +39,12 @@ QString TextAfterFirstCell(const QString& line, QChar separator);
 
 // A number with a decimal point only ("2631", "-1.5", "761.86"); no thousands groups, nothing around it.
 std::optional<double> ParsePointNumber(const QString& text);
+// A number as device apps localise it: decimal commas ("488,3"), thousands groups ("1,069.8", "1.069,8") and
+// plain points, `commaIsDecimal` deciding a lone comma ("1,070").
+std::optional<double> ParseDeviceNumber(const QString& text, bool commaIsDecimal);
+// Whether the lone commas of a file's velocities are decimal commas: a point anywhere says no; a comma with
+// other than three digits after it says yes ("488,3"); three digits alone are a thousands group ("1,070").
+bool CommaIsDecimal(const QStringList& velocityTexts);
 // A whole non-negative number ("0004", "12").
 std::optional<int> ParseCount(const QString& text);
 
@@ -44,7 +53,8 @@ std::optional<double> MpsPerVelocityUnit(const QString& unit);
 constexpr double kMpsPerFps = 0.3048;
 constexpr double kGrainsPerGram = 15.432358352941431;
 
-// "10:29:32", "10:29", "1:57:11 PM", "10:29.32 am" (any blank before the AM/PM marker, U+202F included).
+// "10:29:32", "10:29", "18.19.39", "1:57:11 PM", "10:29.32 am" (any blank before the AM/PM marker, U+202F
+// included).
 QTime ParseTimeOfDay(const QString& text);
 // Dates with a month name in one of several languages: "Sep 12 2026", "April 6, 2024 at 1:36 PM",
 // "JULI 02, 2024 17:08", "8. Februar 2025 um 10:08"; the time of day when the text has one.
@@ -61,8 +71,6 @@ ImportedString NamedString(const QString& name);
 void AddShot(ImportedString& string, double mps, const QTime& time = {});
 // Times are kept only when every kept shot has one.
 void FinishString(ImportedString& string);
-// Oldest string first, when every string carries its date; else the file's order stays.
-void SortOldestFirst(QList<ImportedString>& strings);
 
 // A result that refuses the bytes: the reader's name and the reason.
 ImportResult RefusedImport(const QString& readerName, const QString& reason);

@@ -1,4 +1,4 @@
-// Garmin ShotView XLSX exports: one sheet per string, every cell text, read through QuaZip and
+// Garmin ShotView XLSX exports (iOS): one sheet per string, every cell text, read through QuaZip and
 // QXmlStreamReader.
 #include "files/import.h"
 #include "files/import_shotview.h"
@@ -18,8 +18,6 @@ const QString kReaderName = ImportReaderName(ImportReader::ShotViewXlsx);
 constexpr int kMaxColumns = 64;
 constexpr int kMaxSheets = 1000;
 constexpr qint64 kReadChunk = 64 * 1024;
-
-const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 struct Sheet {
     QString name;
@@ -203,26 +201,15 @@ ImportResult ReadWorkbook(Archive& archive) {
                              QStringLiteral("The archive is not an Excel workbook (no xl/workbook.xml)."));
     const QStringList shared =
         ReadSharedStrings(archive.entry(QStringLiteral("xl/sharedStrings.xml")).value_or(""));
-    ImportResult result;
-    result.readerName = kReaderName;
+    QList<WorkbookSheet> sheets;
     for (const Sheet& sheet : ReadSheets(*workbook, ReadRelationships(*relationships))) {
         const auto xml = archive.entry(sheet.path);
         if (!xml)
             return RefusedImport(kReaderName,
                                  QStringLiteral("The sheet \"%1\" cannot be read.").arg(sheet.name));
-        const QList<QStringList> rows = ReadSheetRows(*xml, shared);
-        const QString title = rows.value(0).value(0);
-        ShotViewString string = ReadShotViewRows(rows.mid(1), title.isEmpty() ? sheet.name : title);
-        if (!string.error.isEmpty())
-            return RefusedImport(kReaderName,
-                                 QStringLiteral("Sheet \"%1\": %2").arg(sheet.name, string.error));
-        result.truncated = result.truncated || !string.complete;
-        result.strings.append(string.string);
+        sheets.append({sheet.name, ReadSheetRows(*xml, shared)});
     }
-    if (result.strings.isEmpty())
-        return RefusedImport(kReaderName, QStringLiteral("The workbook holds no sheet."));
-    SortOldestFirst(result.strings);
-    return result;
+    return ReadShotViewSheets(sheets, kReaderName);
 }
 
 } // namespace
@@ -230,10 +217,6 @@ ImportResult ReadWorkbook(Archive& archive) {
 ImportResult ReadShotViewXlsx(const QByteArray& bytes, const QString&, const ImportOptions&) {
     if (auto refused = RefuseOversized(bytes, kReaderName))
         return *refused;
-    if (bytes.startsWith(kOleMagic))
-        return RefusedImport(kReaderName,
-                             QStringLiteral("This is an Excel 97-2003 workbook (.xls), which VELORA "
-                                            "does not read; export the strings as CSV or XLSX."));
     Archive archive(bytes);
     if (!archive.isOpen())
         return RefusedImport(kReaderName,

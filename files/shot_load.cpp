@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -174,9 +175,8 @@ template <typename Take> bool ForEachLine(QStringView text, const ShotFileProgre
     return true;
 }
 
-QString CannotRead(const QString& path, int error) {
-    return QStringLiteral("Cannot read the file \"%1\": %2")
-        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Closes the descriptor it holds.
@@ -193,15 +193,11 @@ public:
 };
 
 // Why a file of this kind and size is not read, or an empty text.
-QString RefusalOf(const QString& path, const struct stat& info) {
+QString RefusalOf(const struct stat& info) {
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral(
-                   "\"%1\" is not a regular file (a folder, a device or a pipe); nothing was loaded.")
-            .arg(path);
+        return QStringLiteral("not a regular file (a folder, a device or a pipe)");
     if (info.st_size > kMaxShotFileBytes)
-        return QStringLiteral(
-                   "The file \"%1\" is larger than %2 MB, far more than any shot file; nothing was loaded.")
-            .arg(path)
+        return QStringLiteral("larger than %1 MB, far more than any shot file")
             .arg(kMaxShotFileBytes / (1024 * 1024));
     return {};
 }
@@ -220,10 +216,10 @@ FileBytes ReadRegularFile(const QString& path, const ShotFileProgress& progress)
     const Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
-        result.error = CannotRead(path, errno);
+        result.error = SystemReason(errno);
         return result;
     }
-    result.error = RefusalOf(path, info);
+    result.error = RefusalOf(info);
     if (!result.error.isEmpty())
         return result;
     result.bytes.resize(info.st_size);
@@ -238,7 +234,7 @@ FileBytes ReadRegularFile(const QString& path, const ShotFileProgress& progress)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            result.error = CannotRead(path, errno);
+            result.error = SystemReason(errno);
             return result;
         }
         if (n == 0)
@@ -250,19 +246,219 @@ FileBytes ReadRegularFile(const QString& path, const ShotFileProgress& progress)
     return result;
 }
 
-// The decoded text of a regular shot file; false with the error or the cancellation set otherwise.
+enum class ShotTextLayout { Txt, Csv };
+struct ShotText {
+    std::optional<ShotTextLayout> layout; // nothing: not a shot file (or cancelled)
+    VelocityTexts velocities;
+    QString reason; // why it is not a shot file
+    bool cancelled = false;
+};
+
+QString NotUtf8Reason() {
+    return QStringLiteral("not UTF-8 text (binary data, or another encoding)");
+}
+
+// The decoded text of a regular shot file; false with the error (naming the file) or the cancellation set
+// otherwise.
 bool ReadShotFileText(const QString& path, const ShotFileProgress& progress, QString& text, bool& cancelled,
                       QString& error) {
     const FileBytes file = ReadRegularFile(path, progress);
     cancelled = file.cancelled;
-    error = file.error;
-    if (!file.ok)
+    if (!file.ok) {
+        error = file.error.isEmpty() ? QString() : CannotReadText(path, file.error);
         return false;
+    }
     if (!DecodeShotFileText(file.bytes, text)) {
-        error = QStringLiteral("The file \"%1\" is not UTF-8 text; nothing was loaded.").arg(path);
+        error = CannotReadText(path, NotUtf8Reason());
         return false;
     }
     return true;
+}
+
+// The first line of a text, without its line end.
+QStringView FirstLine(QStringView text) {
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+        ++end;
+    return text.left(end);
+}
+
+// The first cells of a line cut at its separator (TAB, else ";", else ","), trimmed and unquoted.
+QStringList LeadingCells(QStringView line, int count) {
+    QStringList cells;
+    line = TrimView(line);
+    while (cells.size() < count) {
+        const qsizetype at = ColumnSeparator(line);
+        cells.append(Unquoted(TrimView(at < 0 ? line : line.left(at))).value_or(QString()));
+        if (at < 0)
+            break;
+        line = line.mid(at + 1);
+    }
+    return cells;
+}
+
+// The header VELORA writes: "Nr", "V" (then "E" or "PF", ...), whichever separator a spreadsheet saved it
+// with.
+bool IsVeloraCsvHeader(QStringView line) {
+    const QStringList cells = LeadingCells(line, 2);
+    return cells.size() == 2 && cells[0].compare(QLatin1String("Nr"), Qt::CaseInsensitive) == 0 &&
+           cells[1].compare(QLatin1String("V"), Qt::CaseInsensitive) == 0;
+}
+
+bool HoldsDigit(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A line that holds a velocity and nothing else: the number alone, or with a velocity unit, a short label or
+// the meter's "nr" ("812.4", "812,4 m/s", "V0 = 812.4 m/s nr 3", "8.125e2").
+bool IsVelocityLine(QStringView line) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(?:(?:v\d?|vel|velocity|speed)\s*[=:]?\s*)?[-+]?(?:\d+(?:[.,]\d*)?|[.,]\d+))"
+                       R"((?:e[-+]?\d+)?\s*(?:m/s|ft/s|fps|km/h|kmh|mph)?\s*(?:nr\.?\s*\d+)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    double value = 0;
+    return ParseNumber(line.toString(), value) || pattern.match(line).hasMatch();
+}
+
+// Counts a text's lines that hold a number: velocity lines against the others, and keeps the first other.
+class LineCensus {
+public:
+    void add(QStringView line) {
+        ++number;
+        line = TrimView(line);
+        if (!HoldsDigit(line))
+            return;
+        if (IsVelocityLine(line)) {
+            ++velocities;
+            return;
+        }
+        if (others++ == 0)
+            firstOther = {number, line.toString()};
+    }
+
+    bool saysTxt() const { return velocities >= others; }
+
+    QString reason() const {
+        constexpr qsizetype kShown = 40;
+        QString shown = firstOther.second.simplified().left(kShown);
+        if (firstOther.second.size() > kShown)
+            shown += QStringLiteral("...");
+        return QStringLiteral("Not a shot file: most lines with a number hold more than a velocity, such as "
+                              "line %1 (\"%2\")")
+            .arg(firstOther.first)
+            .arg(shown);
+    }
+
+private:
+    qsizetype number = 0;
+    qsizetype velocities = 0;
+    qsizetype others = 0;
+    std::pair<qsizetype, QString> firstOther;
+};
+
+ShotText CsvShotText(QStringView text, const ShotFileProgress& progress, qsizetype expectedLines) {
+    ShotText result;
+    VelocityCollector collector(true);
+    collector.expect(expectedLines);
+    result.cancelled = !ForEachLine(text, progress, [&collector](QStringView line) { collector.add(line); });
+    if (!result.cancelled) {
+        result.layout = ShotTextLayout::Csv;
+        result.velocities = std::move(collector.result);
+    }
+    return result;
+}
+
+// The first lines of a text, at most `count`: a CSV's header and first data row name its unit.
+QStringList FirstLines(QStringView text, qsizetype count) {
+    QStringList lines;
+    while (lines.size() < count && !text.isEmpty()) {
+        const QStringView line = FirstLine(text);
+        lines.append(line.toString());
+        text = text.mid(line.size());
+        text = text.mid(text.startsWith(QStringLiteral("\r\n")) ? 2 : std::min<qsizetype>(text.size(), 1));
+    }
+    return lines;
+}
+
+// The times of a VELORA CSV's "Time" column, one per velocity text; empty when it has none.
+QList<QDateTime> CsvTimes(const QString& text) {
+    if (CsvTimeColumn(FirstLine(text).trimmed().toString()) < 0)
+        return {};
+    QList<QDateTime> times;
+    for (const std::optional<QDateTime>& time : CsvShotTimes(SplitShotFileLines(text)))
+        times.append(time.value_or(QDateTime()));
+    return times;
+}
+
+bool IsDeviceReader(ImportReader reader) {
+    return reader != ImportReader::VeloraFile && reader != ImportReader::PlainText &&
+           reader != ImportReader::Unknown;
+}
+
+LoadedShotFile DeviceFile(ImportResult read) {
+    LoadedShotFile file;
+    file.ok = read.ok();
+    file.refused = !file.ok;
+    file.error = read.error;
+    file.device = std::move(read);
+    return file;
+}
+
+LoadedShotFile RefusedFile(const QString& reason) {
+    LoadedShotFile file;
+    file.refused = true;
+    file.error = reason;
+    return file;
+}
+
+// VELORA's rules on a decoded text: the layout its lines show, and its velocity texts.
+ShotText ReadShotText(QStringView text, const ShotFileProgress& progress) {
+    const qsizetype expectedLines = text.count(u'\n') + 1;
+    const QStringView first = FirstLine(text);
+    if (IsVeloraCsvHeader(first))
+        return CsvShotText(text, progress, expectedLines);
+    ShotText result;
+    VelocityCollector collector(false);
+    collector.expect(expectedLines);
+    LineCensus census;
+    result.cancelled = !ForEachLine(text, progress, [&collector, &census](QStringView line) {
+        collector.add(line);
+        census.add(line);
+    });
+    if (result.cancelled)
+        return result;
+    if (census.saysTxt()) {
+        result.layout = ShotTextLayout::Txt;
+        result.velocities = std::move(collector.result);
+        return result;
+    }
+    // Data from line 4 on under an empty first line: the CSV layout without its header.
+    if (TrimView(first).isEmpty()) {
+        ShotText csv = CsvShotText(text, {}, expectedLines);
+        if (!csv.velocities.texts.isEmpty())
+            return csv;
+    }
+    result.reason = census.reason();
+    return result;
+}
+
+LoadedShotFile VeloraFile(const QString& text, const ShotFileProgress& progress) {
+    LoadedShotFile file;
+    ShotText read = ReadShotText(text, progress);
+    file.cancelled = read.cancelled;
+    if (read.cancelled)
+        return file;
+    if (!read.layout)
+        return RefusedFile(read.reason);
+    file.ok = true;
+    file.velocities = std::move(read.velocities);
+    if (*read.layout == ShotTextLayout::Csv) {
+        file.statedUnit = CsvSpeedUnit(FirstLines(text, 4));
+        file.times = CsvTimes(text);
+        if (file.times.size() != file.velocities.texts.size())
+            file.times.clear();
+    }
+    return file;
 }
 
 } // namespace
@@ -296,23 +492,39 @@ ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& pro
     return result;
 }
 
-LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFileProgress& progress) {
-    LoadedShotFile result;
+LoadedShotFile ReadShotFileBytes(const QByteArray& bytes, const QString& fileName,
+                                 const ShotFileProgress& progress) {
+    const ImportReader reader = DetectImportReader(bytes, fileName);
+    if (IsDeviceReader(reader))
+        return DeviceFile(ReadWithReader(reader, bytes, fileName));
+    // Anything else is VELORA's if it is UTF-8 text: its rules drop stray control characters and NUL bytes,
+    // as they always have.
     QString text;
-    if (!ReadShotFileText(path, Stage(progress, 0, 0.3), text, result.cancelled, result.error))
-        return result;
-    VelocityCollector collector(csvRules);
-    collector.expect(text.count(u'\n') + 1);
-    const bool whole =
-        ForEachLine(text, Stage(progress, 0.3, 1), [&collector](QStringView line) { collector.add(line); });
-    result.cancelled = !whole;
-    result.ok = whole;
-    if (!whole)
-        return result;
-    result.velocities = std::move(collector.result);
-    if (csvRules && CsvTimeColumn(text.section(u'\n', 0, 0).trimmed()) >= 0)
-        result.lines = SplitShotFileLines(text);
-    return result;
+    if (!DecodeShotFileText(bytes, text)) {
+        LoadedShotFile file;
+        file.error = NotUtf8Reason();
+        return file;
+    }
+    return VeloraFile(text, progress);
+}
+
+LoadedShotFile LoadShotFile(const QString& path, const ShotFileProgress& progress) {
+    const FileBytes bytes = ReadRegularFile(path, Stage(progress, 0, 0.3));
+    if (!bytes.ok) {
+        LoadedShotFile file;
+        file.cancelled = bytes.cancelled;
+        file.error = bytes.error;
+        return file;
+    }
+    return ReadShotFileBytes(bytes.bytes, QFileInfo(path).fileName(), Stage(progress, 0.3, 1));
+}
+
+QString CannotReadText(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot read the file \"%1\": %2.").arg(path, reason);
+}
+
+QString NoVelocitiesReason() {
+    return QStringLiteral("no shot velocities in it");
 }
 
 VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules) {
@@ -340,13 +552,12 @@ QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines) {
 }
 
 QStringList ReadShotFileValues(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return {};
-    const ShotFileLines file = ReadShotFileLines(path);
-    if (!file.ok)
+    const LoadedShotFile file = LoadShotFile(path);
+    if (!file.ok || file.device)
         return {};
-    const bool txt = QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-    return ExtractVelocityTexts(file.lines, !txt);
+    return file.velocities.texts;
 }
 
 QStringList NumericTexts(const QStringList& lines) {

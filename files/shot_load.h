@@ -1,7 +1,10 @@
-// Reading shot files and shot lists: decoding, line splitting, the velocity column and the values.
+// Reading shot files and shot lists: the one way every shot file is read (LOAD, CMP, `velora --stats`),
+// decoding, line splitting, the velocity column and the values.
 #pragma once
 
 #include "core/shot_limits.h"
+#include "files/import.h"
+#include "files/stats_report.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,7 +20,7 @@ bool DecodeShotFileText(const QByteArray& bytes, QString& text);
 QStringList SplitShotFileLines(const QString& text);
 
 // Larger files are refused: no shot file comes near it, and reading one would only stall the window.
-constexpr qint64 kMaxShotFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxShotFileBytes = kMaxImportBytes;
 
 // Told now and then how far a long read has come, as a fraction from 0 to 1; returning false cancels it.
 using ShotFileProgress = std::function<bool(double done)>;
@@ -28,9 +31,9 @@ struct ShotFileLines {
     QStringList lines;
     QString error; // names the file and the reason when not ok and not cancelled
 };
-// Reads and decodes a whole shot file. Only a regular file of at most kMaxShotFileBytes is read (a pipe, a
-// device or a folder is refused without waiting on it); the progress callback, when given, runs between
-// blocks of the read and the line split.
+// Reads and decodes a whole shot file into its lines. Only a regular file of at most kMaxShotFileBytes is
+// read (a pipe, a device or a folder is refused without waiting on it); the progress callback, when given,
+// runs between blocks of the read and the line split.
 ShotFileLines ReadShotFileLines(const QString& path, const ShotFileProgress& progress = {});
 
 struct VelocityTexts {
@@ -42,16 +45,32 @@ struct VelocityTexts {
 // never inside a quoted field (quotes removed as spreadsheets write them). A comma-separated row that has
 // more columns than a comma-separated header because a decimal comma split its velocity counts as skipped.
 VelocityTexts ExtractVelocityColumn(const QStringList& lines, bool csvRules);
-// What LOAD takes from a file: the velocity texts, the rows skipped, or why nothing could be read.
+
+// What a shot file of any kind gives.
 struct LoadedShotFile {
-    bool ok = false;
-    bool cancelled = false;
-    VelocityTexts velocities;
-    QStringList lines; // the file's lines, kept only for a CSV whose header names a "Time" column
-    QString error;
+    bool ok = false;        // read: a device file's strings, or VELORA's texts (perhaps none)
+    bool cancelled = false; // the progress callback asked to stop (error is empty then)
+    bool refused = false;   // read, but not a shot file, or its device reader refused it
+    QString error;          // why not: the reason alone ("No such file or directory", "Not a shot file: ...")
+    std::optional<ImportResult> device;  // another chronograph's file: its reader's result
+    VelocityTexts velocities;            // a VELORA file: the velocity texts as the file writes them
+    QList<QDateTime> times;              // a VELORA CSV's "Time" column, one per text; else empty
+    std::optional<SpeedUnit> statedUnit; // a VELORA CSV's own velocity unit (its Units and Weight columns)
 };
-// ReadShotFileLines followed by ExtractVelocityColumn, with one progress from 0 to 1 over both.
-LoadedShotFile LoadShotFile(const QString& path, bool csvRules, const ShotFileProgress& progress = {});
+// The one way to read a shot file: a regular file of at most kMaxShotFileBytes, the detection, then the
+// device reader it picks or VELORA's rules. Those rules go by what the lines hold, never by the file's name:
+// CSV rules under VELORA's header ("Nr", "V", ...) or under an empty first line with data from line 4 on;
+// TXT rules when the lines that hold a velocity alone ("812.4", "812.4 m/s", "V=805 nr 3") are at least as
+// many as the other lines that hold a number; any other text is not a shot file. The progress callback, when
+// given, runs between blocks of the read and the line split.
+LoadedShotFile LoadShotFile(const QString& path, const ShotFileProgress& progress = {});
+// The same for bytes already read; `fileName` only lends its extension to the detection.
+LoadedShotFile ReadShotFileBytes(const QByteArray& bytes, const QString& fileName,
+                                 const ShotFileProgress& progress = {});
+// "Cannot read the file "<path>": <reason>."
+QString CannotReadText(const QString& path, const QString& reason);
+// The reason `velora --stats` and the strings window give for a shot file without any velocity.
+QString NoVelocitiesReason();
 
 // The texts of ExtractVelocityColumn alone. TXT rules: every trimmed line that holds a number. CSV rules:
 // from line 4 on, the trimmed second column, columns cut at TAB, else ";", else ",".
@@ -61,8 +80,8 @@ QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules);
 // header names; nothing for a shot without a valid time, all nothing for a file without the column.
 QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines);
 
-// The velocity texts of a file for the CMP tool: CSV rules unless the extension is ".txt" (any case); empty
-// when the path is empty, the file is missing or cannot be read.
+// The velocity texts of a VELORA file for the CMP tool, read as LoadShotFile reads it; empty when the path is
+// empty, or the file is missing, cannot be read, is not a shot file or is another chronograph's.
 QStringList ReadShotFileValues(const QString& path);
 
 // The trimmed lines that hold a number, in order.

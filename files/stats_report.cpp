@@ -3,10 +3,7 @@
 #include "core/stat_intervals.h"
 #include "core/string_stats.h"
 #include "core/units.h"
-#include "files/shot_load.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cmath>
 
@@ -59,16 +56,6 @@ QString WeightUnitOf(const QString& header) {
     return header.mid(open + 1, close - open - 1).trimmed().toLower();
 }
 
-bool IsTxtPath(const QString& path) {
-    return QFileInfo(path).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-}
-
-ShotStringsRead Failure(const QString& reason) {
-    ShotStringsRead read;
-    read.error = reason;
-    return read;
-}
-
 } // namespace
 
 // Independent of the user's locale: scripts read these numbers.
@@ -102,6 +89,10 @@ double MetresPerSecondPer(SpeedUnit unit) {
     return VelocityFactor(entry.metric, entry.large);
 }
 
+SpeedUnit SpeedUnitOf(const UnitState& units) {
+    return UnitOf(units.metric, units.largeUnits());
+}
+
 std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines) {
     if (lines.size() < 4)
         return std::nullopt;
@@ -120,34 +111,6 @@ std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines) {
     if (!small && !large)
         return std::nullopt;
     return UnitOf(units == QLatin1String("metric"), large);
-}
-
-ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit) {
-    if (QFileInfo(path).isDir())
-        return Failure(QStringLiteral("is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure(file.errorString());
-    QString text;
-    if (bytes.contains('\0') || !DecodeShotFileText(bytes, text))
-        return Failure(QStringLiteral("not a shot file (binary data)"));
-    const QStringList lines = SplitShotFileLines(text);
-    const bool txt = IsTxtPath(path);
-    const QList<double> values = ReadMemoValues(ExtractVelocityTexts(lines, !txt));
-    if (values.isEmpty())
-        return Failure(QStringLiteral("no shot velocities in it"));
-    const SpeedUnit unit = txt ? txtUnit : CsvSpeedUnit(lines).value_or(txtUnit);
-    ShotString string;
-    string.metresPerSecond.reserve(values.size());
-    for (double v : values)
-        string.metresPerSecond.append(v * MetresPerSecondPer(unit));
-    ShotStringsRead read;
-    read.ok = true;
-    read.strings.append(string);
-    return read;
 }
 
 QString StatsReportHeader(bool intervals) {

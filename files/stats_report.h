@@ -2,6 +2,8 @@
 // report.
 #pragma once
 
+#include "core/units.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ std::optional<SpeedUnit> SpeedUnitFromName(const QString& name);
 QString SpeedUnitName(SpeedUnit unit);
 // Metres per second in one unit.
 double MetresPerSecondPer(SpeedUnit unit);
+// The velocity unit the window shows.
+SpeedUnit SpeedUnitOf(const UnitState& units);
 
 // A number as the reports print it: "." and two decimals whatever the locale, "0.00" for a tiny negative.
 QString ReportNumber(double value);
@@ -42,10 +46,6 @@ using ShotStringReader = std::function<ShotStringsRead(const QString& path)>;
 // The velocity unit of a VELORA CSV from its Units and Weight columns; nothing when they are missing or
 // unknown.
 std::optional<SpeedUnit> CsvSpeedUnit(const QStringList& lines);
-
-// A VELORA TXT (".txt", any case: velocities in `txtUnit`) or CSV (any other name: unit from its columns,
-// else `txtUnit`) file as one unnamed string.
-ShotStringsRead ReadVeloraShotStrings(const QString& path, SpeedUnit txtUnit);
 
 // "file	string	shots	mean	sd	es	min	max	median	cv	unit", with
 // `intervals` followed by "mean_lo	mean_hi	sd_lo	sd_hi" (the 95 % confidence intervals of the mean and

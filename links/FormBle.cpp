@@ -149,7 +149,7 @@ void TForm1::ShowBlePanel(bool visible, bool save) {
     SetLayoutBaseHeight(visible);
     if (!startupDone)
         return;
-    chartView.RemeasureBars();
+    chart.view().RemeasureBars();
     UpdateBarWidth(false);
     InvalidateChart();
     RepaintChart();

@@ -57,7 +57,7 @@ void TForm1::DrainPendingShots() {
     });
     std::optional<ChartRepaintHold> hold;
     if (burst)
-        hold.emplace(*this);
+        hold.emplace(chart);
 
     // Stamped at the drain rather than in the queue: a drain follows its lines within milliseconds, and the
     // files keep whole seconds.
@@ -118,7 +118,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     FitLabelFont(Label2);
 
     const bool follow = CheckBoxScroll->isChecked();
-    chartView.Reset(follow ? 2 : 0);
+    chart.view().Reset(follow ? 2 : 0);
     SetShotAxisAutomatic(true);
     if (follow)
         UpdateShotAxisRange(false);

@@ -6,12 +6,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-connectivity-dev libqt6bluetooth6 qt6-qpa-plugins qt6-svg-dev
   libgl-dev libxkbcommon-dev
-  libjpeg62-turbo-dev libboost-math-dev libquazip1-qt6-dev
+  libjpeg62-turbo-dev libboost-math-dev libquazip1-qt6-dev libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   socat xvfb xauth xdotool x11-apps imagemagick poppler-utils librsvg2-bin
   dbus python3-dbusmock python3-gi
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev lintian
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Prints how much of the window's state is shared: the size of app/TForm1.h, the public data members of TForm1,
-the files that include the header and the members written from three or more folders.
+"""Prints how much of the window's state is shared: the size of app/TForm1.h, the public data members and
+functions of TForm1, the files that include the header, the members written from three or more folders, the
+window files that read chart points or label texts back as data, and the writes to the range's fields outside
+RangeController. Exits non-zero when a figure rises above its ceiling (CEILINGS below: the figures reached).
 
 A "write" is an assignment, a compound assignment or an increment of the member's name, bare or through form.,
 form-> or this->; a local variable of the same name counts as well, so the last figure is an upper bound."""
@@ -41,13 +43,16 @@ def strip_comments(text):
 
 def statements_at_top(body):
     """Yields (access, statement) for every statement at the class's own brace level."""
-    access, depth, current = "private", 0, ""
+    access, depth, parens, current = "private", 0, 0, ""
     for ch in strip_comments(body).replace("Q_OBJECT", ""):
         if depth == 0 and ch == ":" and current.strip() in ("public", "protected", "private",
                                                           "public slots", "private slots", "signals"):
             access, current = current.strip().split()[0], ""
             continue
         current += ch
+        parens += {"(": 1, ")": -1}.get(ch, 0)
+        if parens:
+            continue  # a default argument's braces open no body
         if ch == "{":
             depth += 1
         elif ch == "}":
@@ -95,6 +100,45 @@ def writes_by_member(names, files):
     return written
 
 
+# The figures reached; a change that raises one fails CI until it is brought down again.
+CEILINGS = {
+    "TForm1.h lines": 506,
+    "public data members other than controls": 0,
+    "public functions": 113,
+    "window files reading chart points or label texts as data": 0,
+    "members written from 3 or more of the program's folders": 0,
+    "writes to range fields outside RangeController": 0,
+}
+# Controls keep their design names and stay public: tests and the layout reach them.
+CONTROL_TYPES = ("QWidget*", "MemoBox*", "QLabel*", "QLineEdit*", "QComboBox*", "QPushButton*", "QToolButton*",
+                 "QCheckBox*", "QFrame*", "IndicatorShape*", "ChartWidget*")
+# Reading a shown figure back: a label's text or a chart series' points used as numbers.
+READS_AS_DATA = re.compile(r"\bLabel(?:[2-8]|19)->text\(\)|(?:series\(\)|Series\(\))\s*(?:->|\.)\s*[xy]\(")
+RANGE_WRITE = re.compile(r"\b(?:range\s*\.\s*state\(\)|rangeState)\s*\.\s*\w+\s*(?:[+\-*/|&]?=(?!=)|\+\+|--)")
+
+
+def public_functions_and_data(body):
+    functions, data = [], []
+    for access, statement in statements_at_top(body):
+        if access != "public":
+            continue
+        statement = " ".join(statement.split())
+        if not statement or statement.startswith(NOT_MEMBERS):
+            continue
+        head = re.split(r"[={]", statement, maxsplit=1)[0]
+        if "(" in head or "operator" in head:
+            functions.append(head)
+        elif not statement.startswith(CONTROL_TYPES):
+            data.append(head)
+    return functions, data
+
+
+def window_files():
+    for top in PROGRAM_DIRS:
+        for path in sorted((ROOT / top).glob("Form*.cpp")):
+            yield path
+
+
 def main():
     header_text = HEADER.read_text()
     members = data_members(class_body(header_text))
@@ -105,8 +149,17 @@ def main():
     shared = sorted(((n, {p.parent for p in ps}, ps) for n, ps in written.items() if len({p.parent for p in ps}) >= 3),
                     key=lambda item: (-len(item[1]), item[0]))
 
+    functions, public_data = public_functions_and_data(class_body(header_text))
+    readers = [p.relative_to(ROOT) for p in window_files() if READS_AS_DATA.search(strip_comments(p.read_text()))]
+    range_writes = [(p.relative_to(ROOT), m.group(0)) for p in source_files()
+                    if p.parts[len(ROOT.parts)] in PROGRAM_DIRS and not p.name.startswith("range_controller")
+                    for m in RANGE_WRITE.finditer(strip_comments(p.read_text(errors="replace")))]
     print(f"TForm1.h lines:                        {len(header_text.splitlines())}")
-    print(f"public data members of TForm1:         {len(public)}")
+    print(f"public data members of TForm1:         {len(public)} ({len(public_data)} other than controls)")
+    print(f"public functions of TForm1:            {len(functions)}")
+    print(f"window files reading shown figures:    {len(readers)}" + "".join(f"\n  {p}" for p in readers))
+    print(f"writes to range fields outside RangeController: {len(range_writes)}"
+          + "".join(f"\n  {p}: {w}" for p, w in range_writes))
     print(f"files that include app/TForm1.h:       {len(includers)}")
     print(f"members written from 3 or more folders: {len(shared)}")
     for name, folders, paths in shared:
@@ -118,6 +171,17 @@ def main():
           + "".join(f"\n    {n}" for n, _, _ in program))
     if "-v" in sys.argv:
         print("public data members:", " ".join(public))
+    figures = {
+        "TForm1.h lines": len(header_text.splitlines()),
+        "public data members other than controls": len(public_data),
+        "public functions": len(functions),
+        "window files reading chart points or label texts as data": len(readers),
+        "members written from 3 or more of the program's folders": len(program),
+        "writes to range fields outside RangeController": len(range_writes),
+    }
+    over = [f"{name}: {figures[name]} > {ceiling}" for name, ceiling in CEILINGS.items() if figures[name] > ceiling]
+    if over:
+        sys.exit("above the ceiling: " + "; ".join(over))
 
 
 if __name__ == "__main__":

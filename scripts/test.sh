@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test (scripts/sanitize.sh runs the
-# same suite under AddressSanitizer and UBSan).
+# Installs what is missing, builds with warnings as errors, runs every test (scripts/sanitize.sh runs the
+# same suite under AddressSanitizer and UBSan), then builds the fuzz targets and replays their seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,3 +10,4 @@ export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh -DVELORA_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+bash fuzz/replay.sh

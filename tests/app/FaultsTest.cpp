@@ -271,7 +271,7 @@ TEST(FaultsShotList, FiftyThousandPastedLinesAreReadAgainAndTheCapsHold) {
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(pasted(40000)));
     EXPECT_NEAR(form.shotSession().shownMps().front(), pasted(40000), 1e-9);
     EXPECT_EQ(form.Memo1->line(10000), QStringLiteral("900"));
-    EXPECT_EQ(form.activeSeries->count(), 10001);
+    EXPECT_EQ(form.shotChart().series()->count(), 10001);
     EXPECT_EQ(form.shotSession().stats().count, 10001);
 
     QStringList next;
@@ -280,7 +280,7 @@ TEST(FaultsShotList, FiftyThousandPastedLinesAreReadAgainAndTheCapsHold) {
     fixture.feed(next);
     EXPECT_EQ(form.Memo1->lineCount(), 10000);
     EXPECT_EQ(form.shotSession().shownMps().size(), 10000u);
-    EXPECT_EQ(form.activeSeries->count(), 10000);
+    EXPECT_EQ(form.shotChart().series()->count(), 10000);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(pasted(40101)));
     EXPECT_NEAR(form.shotSession().shownMps().front(), pasted(40101), 1e-9);
     EXPECT_EQ(form.Memo1->line(9999), QStringLiteral("1000"));
@@ -439,7 +439,7 @@ TEST(FaultsLoad, AMillionRowsKeepTheNewestTenThousand) {
     EXPECT_EQ(form.Label20->text(), QStringLiteral("LOAD: 1000000 added, total 1000001 points"));
     ASSERT_EQ(form.Memo1->lineCount(), 10000);
     ASSERT_EQ(form.shotSession().shownMps().size(), 10000u);
-    EXPECT_EQ(form.activeSeries->count(), 10000);
+    EXPECT_EQ(form.shotChart().series()->count(), 10000);
     EXPECT_EQ(form.Memo1->line(0), FormatShotLine(velocity(kRows - 9999)));
     EXPECT_EQ(form.Memo1->line(9999), FormatShotLine(velocity(kRows)));
     EXPECT_EQ(form.shotFiles().autosave().base.size(), kRows + 1);

@@ -53,8 +53,8 @@ TEST(FormStartup, FirstStartCreatesTheFileAndUsesCharcoalDarkSlate) {
     EXPECT_EQ(fixture.form().Label2->text(), QStringLiteral("00.0"));
     EXPECT_EQ(fixture.form().Label1->text(), QStringLiteral("Port COM:"));
     // The read-out fonts scale against the design client size.
-    EXPECT_EQ(fixture.form().startClientWidth, 1002);
-    EXPECT_EQ(fixture.form().startClientHeight, 560);
+    EXPECT_EQ(fixture.form().layoutFigures().startClientWidth, 1002);
+    EXPECT_EQ(fixture.form().layoutFigures().startClientHeight, 560);
     fixture.close();
     EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Style", ""), QStringLiteral("1"));
 }
@@ -195,23 +195,23 @@ TEST(FormKeys, PowerFactorKeysCycleThroughTheReadouts) {
         Settle();
     };
     press(Qt::Key_P);
-    EXPECT_TRUE(form.readout.pfMode);
-    EXPECT_FALSE(form.readout.pfPlain);
+    EXPECT_TRUE(form.readoutState().pfMode);
+    EXPECT_FALSE(form.readoutState().pfPlain);
     EXPECT_EQ(form.Label17->text(), QStringLiteral("PF"));
     EXPECT_EQ(form.Label21->text(), QStringLiteral("PAVG"));
     press(Qt::Key_P);
-    EXPECT_FALSE(form.readout.pfMode);
+    EXPECT_FALSE(form.readoutState().pfMode);
     EXPECT_EQ(form.Label21->text(), QStringLiteral("EAVG"));
     press(Qt::Key_P);
     press(Qt::Key_O);
-    EXPECT_TRUE(form.readout.pfMode);
-    EXPECT_TRUE(form.readout.pfPlain);
+    EXPECT_TRUE(form.readoutState().pfMode);
+    EXPECT_TRUE(form.readoutState().pfPlain);
     press(Qt::Key_O);
-    EXPECT_FALSE(form.readout.pfMode);
+    EXPECT_FALSE(form.readoutState().pfMode);
     press(Qt::Key_O);
     press(Qt::Key_P);
-    EXPECT_TRUE(form.readout.pfMode);
-    EXPECT_FALSE(form.readout.pfPlain);
+    EXPECT_TRUE(form.readoutState().pfMode);
+    EXPECT_FALSE(form.readoutState().pfPlain);
 }
 
 TEST(FormErrors, AnEscapingExceptionIsShownAndTheProgramGoesOn) {

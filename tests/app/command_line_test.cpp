@@ -32,6 +32,9 @@ TEST(CommandLineParse, Actions) {
         // Qt's own window options are the window's business.
         {{"-platform", "offscreen", "a.csv"}, CommandAction::Window, {"a.csv"}, {}},
         {{"--platform=xcb", "-reverse", "-style", "Fusion"}, CommandAction::Window, {}, {}},
+        // A Qt option with its value attached takes no file after it.
+        {{"--name=Velora", "a.csv"}, CommandAction::Window, {"a.csv"}, {}},
+        {{"-style=Fusion", "--stats", "a.csv"}, CommandAction::Stats, {"a.csv"}, {}},
     };
     for (const auto& c : cases) {
         const CommandLine command = Parse(c.arguments);

@@ -155,6 +155,25 @@ TEST_F(VeloraProcessTest, StatsReportsUnreadableFilesAndGoesOn) {
     EXPECT_TRUE(err[1].startsWith("velora: " + binary + ": ")) << err[1].toStdString();
 }
 
+// As a user tries it: a saved CSV under a .txt name, a shopping list and a ShotMarker log with a shared
+// target, newest string first.
+TEST_F(VeloraProcessTest, StatsReadsEachFileByWhatItHolds) {
+    const QString csvAsTxt = Write("saved as.txt", SavedCsvBytes({"812.5", "815.1", "809.86"}, {}));
+    const QString list = Write("shopping.txt", "Shopping list\n2 apples\n3 pears\nmilk 1l\n");
+    const QString log = QStringLiteral(VELORA_DEVICE_FILES "/shotmarker/shotslog.csv");
+    const Finished run = Velora({"--stats", "--unit", "ft/s", csvAsTxt, list, log});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out,
+              "file\tstring\tshots\tmean\tsd\tes\tmin\tmax\tmedian\tcv\tunit\n" + csvAsTxt +
+                  "\t\t3\t2665.64\t8.60\t17.19\t2657.02\t2674.21\t2665.68\t0.32\tft/s\n" + log +
+                  "\tPair 600\t2\t2756.00\t5.66\t8.00\t2752.00\t2760.00\t2756.00\t0.21\tft/s\n" + log +
+                  "\tPair 600 (R)\t3\t3002.00\t7.55\t15.00\t2995.00\t3010.00\t3001.00\t0.25\tft/s\n" + log +
+                  "\tPractice 300\t2\t2743.50\t6.36\t9.00\t2739.00\t2748.00\t2743.50\t0.23\tft/s\n");
+    EXPECT_EQ(run.err, "velora: " + list +
+                           ": Not a shot file: most lines with a number hold more than a "
+                           "velocity, such as line 2 (\"2 apples\")\n");
+}
+
 TEST_F(VeloraProcessTest, WrongCommandLinesExitWithUsageStatus) {
     for (const QStringList& arguments :
          {QStringList{"--stats"}, QStringList{"--stats", "--unit", "knots", "a.csv"},

@@ -78,7 +78,7 @@ TEST(ChartView, EmptyChartShowsShotsAndVelocitiesOneToTwentyFive) {
     TForm1& form = fixture.form();
     ASSERT_NE(form.Chart1, nullptr);
     EXPECT_EQ(form.Chart1->geometry(), QRect(246, 308, 746, 207));
-    EXPECT_EQ(form.activeSeries, &form.Chart1->lineSeries());
+    EXPECT_EQ(form.shotChart().series(), &form.Chart1->lineSeries());
     ExpectShotRange(form, 1, 25);
     ExpectVelocityRange(form, 1, 25);
 
@@ -90,8 +90,8 @@ TEST(ChartView, EmptyChartShowsShotsAndVelocitiesOneToTwentyFive) {
         button->click();
     ExpectShotRange(form, 1, 25);
     ExpectVelocityRange(form, 1, 25);
-    EXPECT_FALSE(form.chartView.navigated);
-    EXPECT_EQ(form.chartView.zoomDepth, 0);
+    EXPECT_FALSE(form.shotChart().view().navigated);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 0);
 }
 
 TEST(ChartView, ChartKeysAreCorrectedAndConfigureTheSeries) {
@@ -111,11 +111,11 @@ TEST(ChartView, ChartKeysAreCorrectedAndConfigureTheSeries) {
         SCOPED_TRACE(c.keys);
         FormFixture fixture(WithSettings(c.keys));
         TForm1& form = fixture.form();
-        EXPECT_EQ(form.chartType, c.type);
-        EXPECT_EQ(form.chartLineWidth, c.lineWidth);
-        EXPECT_EQ(form.chartMarkerSize, c.markerSize);
-        EXPECT_EQ(form.chartBarWidth, c.barWidth);
-        EXPECT_EQ(form.chartColor, c.color);
+        EXPECT_EQ(form.shotChart().settings().type, c.type);
+        EXPECT_EQ(form.shotChart().settings().lineWidth, c.lineWidth);
+        EXPECT_EQ(form.shotChart().settings().markerSize, c.markerSize);
+        EXPECT_EQ(form.shotChart().settings().barWidth, c.barWidth);
+        EXPECT_EQ(form.shotChart().settings().color, c.color);
 
         const ChartSeries& line = form.Chart1->lineSeries();
         EXPECT_EQ(line.pointerHorizSize(), c.markerSize);
@@ -124,7 +124,7 @@ TEST(ChartView, ChartKeysAreCorrectedAndConfigureTheSeries) {
         EXPECT_EQ(line.pointerStyle(),
                   c.type == 1 ? ChartSeries::PointerStyle::DiagonalCross : ChartSeries::PointerStyle::Circle);
         const bool bars = c.type == 2;
-        EXPECT_EQ(form.activeSeries, bars ? &form.Chart1->barSeries() : &form.Chart1->lineSeries());
+        EXPECT_EQ(form.shotChart().series(), bars ? &form.Chart1->barSeries() : &form.Chart1->lineSeries());
         EXPECT_EQ(line.isActive(), !bars);
         EXPECT_EQ(form.Chart1->barSeries().isActive(), bars);
     }
@@ -142,8 +142,8 @@ TEST(ChartView, WithoutFollowingTheViewShowsTheWholeSeries) {
         for (const QString& line : SameShots(7, 300))
             fixture.feed({line});
         ExpectShotRange(form, 0, c.end);
-        EXPECT_EQ(form.chartView.anchor, 0);
-        EXPECT_FALSE(form.chartView.navigated);
+        EXPECT_EQ(form.shotChart().view().anchor, 0);
+        EXPECT_FALSE(form.shotChart().view().navigated);
     }
 }
 
@@ -155,15 +155,15 @@ TEST(ChartView, FollowingShowsTheNewestTwentyFiveShots) {
     ExpectShotRange(form, 0, 25);
     fixture.feed(SameShots(30, 300));
     ExpectShotRange(form, 15, 40);
-    EXPECT_EQ(form.chartView.anchor, 2);
+    EXPECT_EQ(form.shotChart().view().anchor, 2);
 
     // Unticking "Chart" shows the whole series; ticking it follows the newest shots again.
     form.CheckBoxScroll->click();
     ExpectShotRange(form, 0, 40);
-    EXPECT_EQ(form.chartView.anchor, 0);
+    EXPECT_EQ(form.shotChart().view().anchor, 0);
     form.CheckBoxScroll->click();
     ExpectShotRange(form, 15, 40);
-    EXPECT_EQ(form.chartView.anchor, 2);
+    EXPECT_EQ(form.shotChart().view().anchor, 2);
 }
 
 TEST(ChartView, ZoomButtonsNarrowAndWidenTheView) {
@@ -174,30 +174,30 @@ TEST(ChartView, ZoomButtonsNarrowAndWidenTheView) {
 
     form.SpeedButton4->click();
     ExpectShotRange(form, 0, 18.75);
-    EXPECT_EQ(form.chartView.anchor, 1);
-    EXPECT_EQ(form.chartView.zoomDepth, 1);
-    EXPECT_TRUE(form.chartView.navigated);
+    EXPECT_EQ(form.shotChart().view().anchor, 1);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 1);
+    EXPECT_TRUE(form.shotChart().view().navigated);
     form.SpeedButton4->click();
     ExpectShotRange(form, 0, 14.0625);
-    EXPECT_EQ(form.chartView.zoomDepth, 2);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 2);
 
     form.SpeedButton9->click();
     ExpectShotRange(form, 0, 18.75);
-    EXPECT_EQ(form.chartView.zoomDepth, 1);
-    EXPECT_TRUE(form.chartView.navigated);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 1);
+    EXPECT_TRUE(form.shotChart().view().navigated);
     // 18.75 / 0.75 reaches the whole series: back to it, navigation forgotten.
     form.SpeedButton9->click();
     ExpectShotRange(form, 0, 25);
-    EXPECT_FALSE(form.chartView.navigated);
-    EXPECT_EQ(form.chartView.zoomDepth, 0);
-    EXPECT_EQ(form.chartView.anchor, 0);
+    EXPECT_FALSE(form.shotChart().view().navigated);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 0);
+    EXPECT_EQ(form.shotChart().view().anchor, 0);
 
     // A shot from the meter also undoes a zoom.
     form.SpeedButton4->click();
     fixture.feed({"300"});
     ExpectShotRange(form, 0, 26);
-    EXPECT_FALSE(form.chartView.navigated);
-    EXPECT_EQ(form.chartView.zoomDepth, 0);
+    EXPECT_FALSE(form.shotChart().view().navigated);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 0);
 }
 
 TEST(ChartView, StartAndEndButtonsKeepTheWidth) {
@@ -208,11 +208,11 @@ TEST(ChartView, StartAndEndButtonsKeepTheWidth) {
 
     form.SpeedButton1->click();
     ExpectShotRange(form, 0, 25);
-    EXPECT_EQ(form.chartView.anchor, 1);
-    EXPECT_TRUE(form.chartView.navigated);
+    EXPECT_EQ(form.shotChart().view().anchor, 1);
+    EXPECT_TRUE(form.shotChart().view().navigated);
     form.SpeedButton2->click();
     ExpectShotRange(form, 35, 60);
-    EXPECT_EQ(form.chartView.anchor, 2);
+    EXPECT_EQ(form.shotChart().view().anchor, 2);
 
     // Zoomed in at the end, the view keeps its width while the added shots push it along.
     form.SpeedButton4->click();
@@ -242,10 +242,10 @@ TEST(ChartView, PointColoursFollowTheColourMode) {
         TForm1& form = fixture.form();
         for (const QString& shot : c.shots)
             fixture.feed({shot});
-        ASSERT_EQ(form.activeSeries->count(), c.shots.size());
-        for (int i = 0; i < form.activeSeries->count(); ++i) {
-            const QColor expected = c.colors.empty() ? form.activeSeries->seriesColor() : c.colors[size_t(i)];
-            EXPECT_EQ(form.activeSeries->color(i), expected) << i;
+        ASSERT_EQ(form.shotChart().series()->count(), c.shots.size());
+        for (int i = 0; i < form.shotChart().series()->count(); ++i) {
+            const QColor expected = c.colors.empty() ? form.shotChart().series()->seriesColor() : c.colors[size_t(i)];
+            EXPECT_EQ(form.shotChart().series()->color(i), expected) << i;
         }
     }
 }
@@ -286,9 +286,11 @@ TEST(ChartView, NegativeLabelsStayBlankWhileEveryShotIsPositive) {
     EXPECT_FALSE(hasNegative());
     EXPECT_FALSE(form.Chart1->axisLabels(VelocityAxis).isEmpty());
 
-    form.negativeLabelsAllowed = true;
+    // A tool's differences may be negative: their labels show while the result does.
+    form.shotSession().showResult(ShownKind::Dv, {1, 2}, {1, 2});
     EXPECT_TRUE(hasNegative());
-    form.negativeLabelsAllowed = false;
+    form.shotSession().replaceShots({3, 4}, {3, 4}, {});
+    EXPECT_FALSE(hasNegative());
     form.shotSession().addShot(-1, -1, {});
     EXPECT_TRUE(hasNegative());
 }
@@ -312,8 +314,8 @@ TEST(ChartView, ABurstOfShotsRepaintsTheChartOnce) {
     EXPECT_EQ(burst.count, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(burst.count, 1);
-    EXPECT_EQ(form.activeSeries->count(), 8);
-    EXPECT_TRUE(form.ChartAutoRepaint());
+    EXPECT_EQ(form.shotChart().series()->count(), 8);
+    EXPECT_TRUE(form.shotChart().autoRepaint());
 }
 
 TEST(ChartView, KeepsTheNewestTenThousandPoints) {
@@ -323,9 +325,9 @@ TEST(ChartView, KeepsTheNewestTenThousandPoints) {
     for (int i = 1; i <= 10101; ++i)
         lines.append(QString::number(300 + i % 50));
     fixture.feed(lines);
-    ASSERT_EQ(form.activeSeries->count(), 10000);
-    EXPECT_EQ(form.activeSeries->x(0), 102);
-    EXPECT_EQ(form.activeSeries->x(9999), 10101);
+    ASSERT_EQ(form.shotChart().series()->count(), 10000);
+    EXPECT_EQ(form.shotChart().series()->x(0), 102);
+    EXPECT_EQ(form.shotChart().series()->x(9999), 10101);
     ExpectShotRange(form, 10101 - 25, 10101);
 }
 
@@ -336,8 +338,8 @@ TEST(ChartView, MarkersAreDrawnInTheirPointColours) {
     const QImage image = RenderChart(form);
     const QColor expected[] = {TColor(0x0000FF), TColor(0xFF0000), TColor(0x008000)};
     for (int i = 0; i < 3; ++i) {
-        const QPoint centre(form.Chart1->calcXPosValue(form.activeSeries->x(i)),
-                            form.Chart1->calcYPosValue(form.activeSeries->y(i)));
+        const QPoint centre(form.Chart1->calcXPosValue(form.shotChart().series()->x(i)),
+                            form.Chart1->calcYPosValue(form.shotChart().series()->y(i)));
         ASSERT_TRUE(form.Chart1->chartRect().contains(centre)) << i;
         EXPECT_EQ(image.pixelColor(centre), expected[i]) << i;
     }
@@ -350,7 +352,7 @@ TEST(ChartView, BarsAreAsWideAsTheBarWidthSays) {
     ExpectShotRange(form, 0, 7.5);
     const int plot = form.Chart1->chartRect().width();
     const int expected = int(std::lround(plot / 7.5 * 35 / 100.0));
-    EXPECT_EQ(form.chartView.barPixelWidth, expected);
+    EXPECT_EQ(form.shotChart().view().barPixelWidth, expected);
     EXPECT_EQ(form.Chart1->barSeries().customBarWidth(), expected);
 
     // The first bar (red) drawn across its row.

@@ -110,7 +110,7 @@ TEST(ChartHover, ShotVelocityAndEnergyOrPowerFactorUnderThePointer) {
     form.Chart1MouseMove(MoveTo(first));
     EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     Energy = 450.00 J" + time);
 
-    form.readout.pfMode = true;
+    form.readoutState().pfMode = true;
     form.Chart1MouseMove(MoveTo(first));
     EXPECT_EQ(form.Label20->text(), "Shot = 1     Velocity = 300.0 m/s     PF=151" + time);
 
@@ -218,14 +218,14 @@ TEST(ZoomBand, ShortMovesAndNarrowBandsDoNotZoom) {
     for (const QPoint& move : moves) {
         RightDrag(form, start, start + move);
         EXPECT_TRUE(Axes(form) == before) << move.x() << "," << move.y();
-        EXPECT_EQ(form.chartView.zoomDepth, 0);
+        EXPECT_EQ(form.shotChart().view().zoomDepth, 0);
         EXPECT_FALSE(form.rangeController().state().markersValid);
     }
     // A band started far outside the plot is no band at all.
     form.Chart1MouseDown(Press(Qt::RightButton, Plot(form).topLeft() - QPoint(13, 0)));
     EXPECT_FALSE(form.rangeController().band().active());
     RightDrag(form, start, start + QPoint(8, 8));
-    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 1);
 }
 
 TEST(ZoomBand, EdgeToEdgeWithTheRangeOffTakesEveryShot) {
@@ -240,8 +240,8 @@ TEST(ZoomBand, EdgeToEdgeWithTheRangeOffTakesEveryShot) {
     EXPECT_TRUE(form.rangeController().state().markersValid);
     EXPECT_TRUE(form.rangeController().state().record.valid);
     EXPECT_FALSE(form.rangeController().on());
-    EXPECT_TRUE(form.chartView.navigated);
-    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_TRUE(form.shotChart().view().navigated);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 1);
     EXPECT_TRUE(Axes(form) == (AxisRanges{0, 30, 300, 329}));
     EXPECT_EQ(form.Label20->text(), "PPM ZOOM  AB=0..30  VIEW=0..30  Y=300..329");
 }
@@ -276,7 +276,7 @@ TEST(ZoomBand, WithTheRangeOnTheMarkersStay) {
     SetRange(form, QPointF(2, 301), QPointF(4, 303));
     const QRect plot = Plot(form);
     RightDrag(form, plot.center() + QPoint(40, -30), plot.center() + QPoint(120, 30));
-    EXPECT_EQ(form.chartView.zoomDepth, 1);
+    EXPECT_EQ(form.shotChart().view().zoomDepth, 1);
     EXPECT_EQ(form.rangeController().markerA(), QPointF(2, 301));
     EXPECT_EQ(form.rangeController().markerB(), QPointF(4, 303));
 }

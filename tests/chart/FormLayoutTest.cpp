@@ -67,7 +67,7 @@ private:
 } // namespace
 
 TEST_F(WindowLayout, TwiceTheSizeDoublesControlsAndFonts) {
-    const int velocityFont = form().baseVelocityFont.pointSize();
+    const int velocityFont = form().layoutFigures().baseVelocityFont.pointSize();
     resizeClient(2 * DesignWidth, 2 * DesignHeight);
     EXPECT_EQ(form().Chart1->geometry(), QRect(492, 616, 1492, 414));
     EXPECT_EQ(form().Memo1->geometry(), QRect(16, 88, 440, 942));
@@ -87,7 +87,7 @@ TEST_F(WindowLayout, TwiceTheSizeDoublesControlsAndFonts) {
 }
 
 TEST_F(WindowLayout, ThreeTimesAsWideKeepsHeightsAndControlFonts) {
-    const int velocityFont = form().baseVelocityFont.pointSize();
+    const int velocityFont = form().layoutFigures().baseVelocityFont.pointSize();
     resizeClient(3 * DesignWidth, DesignHeight);
     EXPECT_EQ(form().Chart1->geometry(), QRect(738, 308, 2238, 207));
     EXPECT_EQ(form().Memo1->geometry(), QRect(24, 44, 660, 471));
@@ -142,13 +142,13 @@ TEST_F(WindowLayout, TheChartTextsFollowTheWindowSize) {
 }
 
 TEST_F(WindowLayout, HidingTheBlePanelTakesItsHeightOffTheWindow) {
-    EXPECT_EQ(form().heightWithPanel, 560);
-    EXPECT_EQ(form().heightWithoutPanel, 525);
+    EXPECT_EQ(form().layoutFigures().heightWithPanel, 560);
+    EXPECT_EQ(form().layoutFigures().heightWithoutPanel, 525);
 
     form().Panel1->hide();
     form().SetLayoutBaseHeight(false);
     EXPECT_EQ(form().client->height(), 525);
-    EXPECT_EQ(form().baseClientHeight, 525);
+    EXPECT_EQ(form().layoutFigures().baseClientHeight, 525);
     EXPECT_EQ(form().Chart1->geometry(), QRect(246, 308, 746, 207));
 
     form().Panel1->show();
@@ -170,9 +170,9 @@ TEST(WindowLayoutAtStart, AWindowCreatedWithoutTheBlePanelStartsWithoutItsHeight
     TForm1& form = fixture.form();
     EXPECT_TRUE(form.Panel1->isHidden());
     EXPECT_EQ(form.client->size(), QSize(DesignWidth, 525));
-    EXPECT_EQ(form.baseClientWidth, DesignWidth);
-    EXPECT_EQ(form.heightWithPanel, 560);
-    EXPECT_EQ(form.baseClientHeight, 525);
+    EXPECT_EQ(form.layoutFigures().baseClientWidth, DesignWidth);
+    EXPECT_EQ(form.layoutFigures().heightWithPanel, 560);
+    EXPECT_EQ(form.layoutFigures().baseClientHeight, 525);
     EXPECT_EQ(form.Chart1->geometry(), QRect(246, 308, 746, 207));
 }
 
@@ -183,7 +183,7 @@ TEST_F(WindowLayout, ASizeChangeDuringAPassStartsNoNestedPass) {
     form().resize(2 * DesignWidth, 2 * DesignHeight);
     EXPECT_EQ(chart.count, 1);
     EXPECT_EQ(form().Chart1->geometry(), QRect(492, 616, 1492, 414));
-    EXPECT_FALSE(form().layoutBusy);
+    EXPECT_FALSE(form().layoutFigures().busy);
 
     // The next change lays the window out again.
     resizeClient(DesignWidth, DesignHeight);

@@ -41,7 +41,7 @@ TEST(RangeCycle, TwelveShotsTakeTheMiddleThirdAndCentreTheView) {
     EXPECT_EQ(form.Label20->text(), "AB CENTER ON  X:IN Y:IN  A( 4.0 ~ 300.0 ) B( 8.0 ~ 311.0 )");
     const QPointF view = ShotAxisRange(form);
     EXPECT_DOUBLE_EQ((view.x() + view.y()) / 2, 6);
-    EXPECT_TRUE(form.chartView.navigated);
+    EXPECT_TRUE(form.shotChart().view().navigated);
     // The read-out shows shots 4..8 (303..307).
     EXPECT_EQ(form.Label8->text(), "5");
     EXPECT_EQ(form.Label3->text(), "305.0");
@@ -200,7 +200,7 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
 
         EXPECT_EQ(form.Memo1->lines(), c.lines);
         EXPECT_EQ(form.shotSession().shownMps().size(), size_t(c.lines.size()));
-        EXPECT_EQ(form.activeSeries->count(), c.lines.size());
+        EXPECT_EQ(form.shotChart().series()->count(), c.lines.size());
         EXPECT_FALSE(form.rangeController().on());
         EXPECT_TRUE(form.rangeController().state().resetPending);
         // The status shows the default markers of the new series.
@@ -223,9 +223,9 @@ TEST(RangeCut, TheNewSeriesGetsItsOwnView) {
     form.rangeController().MoveMarker(2, QPointF(4, 1000));
     fixture.prompts().confirmAnswers.push_back(true);
     ASSERT_TRUE(form.CutToRange(false, true));
-    ASSERT_EQ(form.activeSeries->count(), 3);
+    ASSERT_EQ(form.shotChart().series()->count(), 3);
     EXPECT_EQ(ShotAxisRange(form), QPointF(0, 25)); // the newest shots, as after any refill
-    EXPECT_FALSE(form.chartView.navigated);
+    EXPECT_FALSE(form.shotChart().view().navigated);
 }
 
 TEST(RangeCut, ClosingTheDialogOrARangeThatIsOffChangesNothing) {

@@ -234,13 +234,13 @@ TEST(StatsImage, BarsGetABitmapWidthAndTheScreenWidthBack) {
     });
     TForm1& form = fixture.form();
     fixture.feed({"300", "302", "304"});
-    ASSERT_EQ(form.activeSeries, &form.Chart1->barSeries());
+    ASSERT_EQ(form.shotChart().series(), &form.Chart1->barSeries());
     const int screenWidth = form.Chart1->barSeries().customBarWidth();
-    const int cached = form.chartView.barPixelWidth;
+    const int cached = form.shotChart().view().barPixelWidth;
 
     const QImage image = form.RenderStatsImage();
     EXPECT_EQ(form.Chart1->barSeries().customBarWidth(), screenWidth);
-    EXPECT_EQ(form.chartView.barPixelWidth, cached);
+    EXPECT_EQ(form.shotChart().view().barPixelWidth, cached);
 
     // Somewhere in the chart box the bars left colour that is neither white nor black.
     bool coloured = false;

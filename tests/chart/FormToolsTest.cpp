@@ -21,8 +21,8 @@ void RunTool(TForm1& form, int toolId) {
 
 std::vector<double> ChartYs(const TForm1& form) {
     std::vector<double> ys;
-    for (int i = 0; i < form.activeSeries->count(); ++i)
-        ys.push_back(form.activeSeries->y(i));
+    for (int i = 0; i < form.shotChart().series()->count(); ++i)
+        ys.push_back(form.shotChart().series()->y(i));
     return ys;
 }
 
@@ -56,7 +56,7 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 1);
     EXPECT_TRUE(form.toolRunner().listLocked());
     EXPECT_TRUE(form.rangeController().state().resultView);
-    EXPECT_TRUE(form.negativeLabelsAllowed);
+    EXPECT_TRUE(form.shotChart().negativeLabelsAllowed());
     EXPECT_TRUE(form.shotIntake().paused());
     EXPECT_EQ(form.toolRunner().heldLines(), kFiveShots);
     EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
@@ -240,7 +240,7 @@ TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {
     EXPECT_FALSE(form.toolRunner().listLocked());
     EXPECT_FALSE(form.rangeController().state().resultView);
     EXPECT_FALSE(form.rangeController().state().savedView.valid);
-    EXPECT_FALSE(form.negativeLabelsAllowed);
+    EXPECT_FALSE(form.shotChart().negativeLabelsAllowed());
     EXPECT_FALSE(form.shotIntake().paused());
     // The range read-out counts the shots again, not the result.
     EXPECT_TRUE(form.Label20->text().startsWith("RANGE: ")) << form.Label20->text().toStdString();
@@ -284,7 +284,7 @@ TEST(ToolFilter, FilterOnAResultFiltersTheShotsItStandsFor) {
         form.FilterMemo(); // Ctrl+F
         EXPECT_EQ(form.Memo1->lines(), kFiveShots) << tool;
         EXPECT_FALSE(form.ResultMode()) << tool;
-        EXPECT_FALSE(form.negativeLabelsAllowed) << tool;
+        EXPECT_FALSE(form.shotChart().negativeLabelsAllowed()) << tool;
         fixture.feed({"306"}); // live shots join the shots, not the differences
         form.RefreshShots();
         EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300, 301, 302, 303, 305, 306})) << tool;

@@ -298,7 +298,7 @@ TEST(KeyTable, ShortcutsAndTheirModifiers) {
         EXPECT_EQ(KeyCommand(c.key, c.modifiers), c.expected) << c.key << " " << c.modifiers.toInt();
 }
 
-TEST(KeyTable, TheApplicationHookIgnoresShiftAndOpensTheStatisticsView) {
+TEST(KeyTable, TheApplicationHookIgnoresShiftAndOpensTheSideWindows) {
     const auto alt = Qt::AltModifier;
     const auto ctrl = Qt::ControlModifier;
     const auto shift = Qt::ShiftModifier;
@@ -315,6 +315,9 @@ TEST(KeyTable, TheApplicationHookIgnoresShiftAndOpensTheStatisticsView) {
         {Qt::Key_I, ctrl, ChartKeyCommand::StatsView},
         {Qt::Key_I, ctrl | shift, ChartKeyCommand::StatsView},
         {Qt::Key_I, alt, ChartKeyCommand::None},
+        {Qt::Key_L, ctrl, ChartKeyCommand::StringsWindow},
+        {Qt::Key_L, ctrl | shift, ChartKeyCommand::StringsWindow},
+        {Qt::Key_L, alt, ChartKeyCommand::None},
         {Qt::Key_Q, ctrl, ChartKeyCommand::None},
     };
     for (const auto& c : cases)

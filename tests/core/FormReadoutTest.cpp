@@ -60,19 +60,19 @@ TEST(ReadoutWeight, ATooLargeWeightIsClampedButTheBoxKeepsTheText) {
     TForm1& form = fixture.form();
     TypeWeight(form, "600000");
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("600000"));
-    EXPECT_DOUBLE_EQ(form.readout.weightGrams, 500000);
+    EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 500000);
     const IniFile ini(fixture.iniPath());
     EXPECT_EQ(ini.readString("Settings", "MultiplierG", ""), QStringLiteral("500000"));
     EXPECT_EQ(ini.readString("Settings", "Multiplier", ""), QStringLiteral("600000"));
     TypeWeight(form, "not a weight");
-    EXPECT_DOUBLE_EQ(form.readout.weightGrams, 500000);
+    EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 500000);
 }
 
 TEST(ReadoutWeight, ConvertingModeLoadsGramsAndShowsThemInTheWeightUnit) {
     FormFixture fixture([](const QString& dir) {
         WriteIni(dir + "/velora.ini", Ini("CNV=1\r\nMU=11\r\nMultiplierG=0.6479891\r\nMultiplier=99\r\n"));
     });
-    EXPECT_DOUBLE_EQ(fixture.form().readout.weightGrams, 0.6479891);
+    EXPECT_DOUBLE_EQ(fixture.form().readoutState().weightGrams, 0.6479891);
     EXPECT_EQ(fixture.form().Edit1->text(), QStringLiteral("10"));
 }
 

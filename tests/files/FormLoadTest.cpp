@@ -4,6 +4,8 @@
 #include "app/MemoBox.h"
 #include "decimal_separator_guard.h"
 #include "file_bytes.h"
+#include "files/import_load.h"
+#include "saved_shot_file.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +143,9 @@ TEST(LoadShots, TenThousandAndFiveValuesKeepTheNewestTenThousand) {
     EXPECT_EQ(form.shotFiles().autosave().base.size(), 10005);
 }
 
-TEST(LoadShots, FilesOfTheOtherModeGiveWhatTheirLinesHold) {
+// The file's lines decide how it reads, not the TXT/CSV mode: a TXT file loaded in CSV mode gives its
+// velocities, and a saved CSV loaded in TXT mode gives its velocities, not its shot count and energies.
+TEST(LoadShots, FilesReadByWhatTheirLinesHoldWhateverTheMode) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     form.Edit1->setText("10");
@@ -150,19 +154,66 @@ TEST(LoadShots, FilesOfTheOtherModeGiveWhatTheirLinesHold) {
     fixture.prompts().saveAnswers.push_back(saved);
     form.ButtonSaveClick();
 
-    // A TXT file read with CSV rules: no line from the fourth on holds a separator.
-    form.Label20->setText("before");
     Offer(fixture, "plain.txt", ShotFileOf({"500", "510", "520", "530", "540"}));
     form.Button2Click();
-    EXPECT_EQ(form.Memo1->lines(), QStringList({"100", "200", "300"}));
-    EXPECT_EQ(form.Label20->text(), "before");
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"100", "200", "300", "500", "510", "520", "530", "540"}));
 
-    // A saved CSV read with TXT rules: each data row gives its last number, the count or the energy.
     form.ButtonClearClick();
     form.ToggleFileFormat();
     fixture.prompts().openAnswers.push_back(saved);
     form.Button2Click();
-    EXPECT_EQ(form.Memo1->lines(), QStringList({"3", "200", "450"}));
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"100", "200", "300"}));
+    EXPECT_TRUE(fixture.prompts().messages.isEmpty());
+}
+
+// One way to read a file: what LOAD adds is what `velora --stats` reports, and a text that holds no shots is
+// refused by both with the same reason.
+TEST(LoadShots, LoadAndTheReportReadAFileAlike) {
+    const QByteArray savedCsv =
+        "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"csv saved as.txt", savedCsv},
+        {"shopping.txt", "Shopping list\n2 apples\n3 pears\nmilk 1l\n"},
+        {"services", "ftp\t\t21/tcp\nssh\t\t22/tcp\t\t\t# SSH Remote Login Protocol\ntelnet\t\t23/tcp\n"},
+        {"velocities.csv", "Velocity\r\n812.5 m/s\r\n799\r\n"},
+    };
+    for (const bool txtMode : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (txtMode ? " in TXT mode" : " in CSV mode"));
+            FormFixture fixture(Settings(txtMode ? "TXT=1\r\n" : ""));
+            TForm1& form = fixture.form();
+            Offer(fixture, c.name, c.bytes);
+            const ShotStringsRead report =
+                ReadAnyShotStrings(fixture.dir() + "/" + c.name, SpeedUnit::MetresPerSecond);
+
+            form.Button2Click();
+
+            if (!report.ok) {
+                EXPECT_EQ(fixture.prompts().messages, QStringList{report.error});
+                EXPECT_TRUE(form.Memo1->lines().isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(fixture.prompts().messages.isEmpty());
+            ASSERT_EQ(report.strings.size(), 1);
+            const QList<double>& read = report.strings[0].metresPerSecond;
+            EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>(read.begin(), read.end()));
+        }
+    }
+}
+
+// A CSV states the unit it was saved in: a metric window shows its ft/s as m/s, as the report reads them.
+TEST(LoadShots, ACsvSavedInAnotherUnitIsConverted) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    UnitState imperial;
+    imperial.metric = false;
+    Offer(fixture, "imperial.csv", SavedCsvBytes({"2800", "2805.5"}, imperial));
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1->lines(), QStringList({"853.44", "855.12"}));
+    EXPECT_EQ(form.Label20->text(), "LOAD: 2 added, total 2 points");
 }
 
 TEST(LoadShots, AHandEditedListIsRefreshedAndRebuiltFromItsTexts) {

@@ -2,6 +2,7 @@
 // damage) and cross-checked against Garmin's own FIT SDK.
 #include "files/import.h"
 
+#include "support/device_files.h"
 #include "support/file_bytes.h"
 
 #include <QDir>
@@ -134,20 +135,55 @@ TEST(ImportFit, DefinitionsByteOrdersCompressedTimestampsAndDeveloperFields) {
     EXPECT_TRUE(string.times.isEmpty());
 }
 
+// A compressed timestamp holds the low five bits of the time: an offset below the last full timestamp's low
+// bits means the 32-second counter rolled over; an equal offset is the same second.
 TEST(ImportFit, CompressedTimestampsGiveTheShotTimes) {
+    const struct {
+        quint8 offset;
+        int seconds; // after the full timestamp, whose low five bits are 30
+    } cases[] = {{5, 7}, {30, 0}, {31, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.offset));
+        QByteArray records = FileId(54);
+        records += Definition(0, 388, {{253, 4, 0x86}, {0, 4, 0x86}}, false);
+        records += char(0);
+        PutLittle(records, kStart + 30, 4); // low five bits: 30
+        PutLittle(records, 800000, 4);
+        records += Definition(1, 388, {{0, 4, 0x86}}, false);
+        records += char(0x80 | (1 << 5) | c.offset);
+        PutLittle(records, 801000, 4);
+        const ImportResult result = ReadGarminFit(FitFile(records), "x.fit");
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        ASSERT_EQ(result.strings.size(), 1);
+        const QDateTime first = QDateTime::fromSecsSinceEpoch(kStart + 30 + 631065600LL, Qt::UTC);
+        EXPECT_EQ(result.strings[0].times, (QList<QTime>{first.time(), first.addSecs(c.seconds).time()}));
+    }
+}
+
+// The session message states the string's average, extremes and deviation in m/s x 1000.
+TEST(ImportFit, TheSessionStatesTheStringsFigures) {
     QByteArray records = FileId(54);
-    records += Definition(0, 388, {{253, 4, 0x86}, {0, 4, 0x86}}, false);
-    records += char(0);
-    PutLittle(records, kStart + 30, 4); // low five bits: 30
-    PutLittle(records, 800000, 4);
-    records += Definition(1, 388, {{0, 4, 0x86}}, false);
-    records += char(0x80 | (1 << 5) | 5); // 5 < 30: rolled over, 7 s later
-    PutLittle(records, 801000, 4);
-    const ImportResult result = ReadGarminFit(FitFile(records), "x.fit");
+    records += Definition(0, 388, {{0, 4, 0x86}, {1, 2, 0x84}}, false);
+    for (const auto& [speed, number] : {std::pair<quint64, quint64>{800000, 1}, {802500, 2}}) {
+        records += char(0);
+        PutLittle(records, speed, 4);
+        PutLittle(records, number, 2);
+    }
+    records +=
+        Definition(1, 387, {{0, 4, 0x86}, {1, 4, 0x86}, {2, 4, 0x86}, {5, 4, 0x86}, {6, 4, 0x86}}, false);
+    records += char(1);
+    for (const quint64 value : {800000, 802500, 801250, 1750, 1250})
+        PutLittle(records, value, 4);
+    const ImportResult result = ReadGarminFit(FitFile(records), "stated.fit");
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     ASSERT_EQ(result.strings.size(), 1);
-    const QDateTime first = QDateTime::fromSecsSinceEpoch(kStart + 30 + 631065600LL, Qt::UTC);
-    EXPECT_EQ(result.strings[0].times, (QList<QTime>{first.time(), first.addSecs(7).time()}));
+    const StatedStatistics& stated = result.strings[0].stated;
+    EXPECT_EQ(stated.meanMps, 801.25);
+    EXPECT_EQ(stated.minMps, 800.0);
+    EXPECT_EQ(stated.maxMps, 802.5);
+    EXPECT_EQ(stated.sdMps, 1.25);
+    EXPECT_EQ(StatedSpreadMps(stated), 2.5);
+    EXPECT_EQ(result.strings[0].weightGrains, 175.0);
 }
 
 TEST(ImportFit, OtherFitFilesAreRefusedByName) {
@@ -155,13 +191,16 @@ TEST(ImportFit, OtherFitFilesAreRefusedByName) {
         quint8 type;
         const char* name;
     };
-    const Case cases[] = {{4, "(activity)"}, {5, "(workout)"}, {6, "(course)"}, {99, "(file type 99)"}};
+    const Case cases[] = {{4, "(a FIT activity file)"},
+                          {5, "(a FIT workout file)"},
+                          {6, "(a FIT course file)"},
+                          {99, "(a FIT type 99 file)"}};
     for (const Case& c : cases) {
         QByteArray records = FileId(c.type);
         records += Definition(1, 20, {{253, 4, 0x86}}, false) + char(1) + QByteArray(4, '\x10');
         const ImportResult result = ReadGarminFit(FitFile(records), "activity.fit");
         EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.contains(QStringLiteral("Not a chronograph FIT file ") + c.name))
+        EXPECT_TRUE(result.error.contains(QStringLiteral("Not a chronograph file ") + c.name))
             << result.error.toStdString();
     }
     const ImportResult noFileId =
@@ -284,11 +323,8 @@ void CrossCheck(const QString& path) {
     }
 }
 
-TEST(ImportFitCrossCheck, SampleAgreesWithGarminSdk) {
-    const QString sample = QStringLiteral(VELORA_IMPORT_SAMPLES "/garmin_xero_06-18-2024_13-48-01.fit");
-    if (!QFile::exists(sample))
-        GTEST_SKIP() << "sample folder " VELORA_IMPORT_SAMPLES " is missing";
-    CrossCheck(sample);
+TEST(ImportFitCrossCheck, DeviceFileAgreesWithGarminSdk) {
+    CrossCheck(DeviceFilePath(DeviceFiles::kXeroFit));
 }
 
 TEST(ImportFitCrossCheck, HandBuiltFileAgreesWithGarminSdk) {

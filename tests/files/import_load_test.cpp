@@ -2,10 +2,13 @@
 // chosen strings in the display unit and the status line.
 #include "files/import_load.h"
 
+#include "files/import_text.h"
 #include "files/shot_file.h"
+#include "support/device_files.h"
 #include "support/file_bytes.h"
+#include "support/saved_shot_file.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,14 +16,6 @@
 namespace {
 
 constexpr double kFps = 0.3048;
-
-QString SamplePath(const QString& name) {
-    return QStringLiteral(VELORA_IMPORT_SAMPLES "/") + name;
-}
-
-#define REQUIRE_SAMPLES()                                                                                    \
-    if (!QDir(QStringLiteral(VELORA_IMPORT_SAMPLES)).exists())                                               \
-    GTEST_SKIP() << "sample folder " VELORA_IMPORT_SAMPLES " is missing"
 
 UnitState Metric() {
     return {};
@@ -48,47 +43,78 @@ ImportResult TwoStrings() {
     return result;
 }
 
+QStringList AllDeviceFiles() {
+    QStringList files;
+    QDirIterator it(QStringLiteral(VELORA_DEVICE_FILES), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
 } // namespace
 
-TEST(ImportLoad, EverySampleIsReadByItsDeviceReader) {
-    REQUIRE_SAMPLES();
-    const QStringList samples =
-        QDir(QStringLiteral(VELORA_IMPORT_SAMPLES)).entryList({"*.csv", "*.fit", "*.xlsx"});
-    ASSERT_EQ(samples.size(), 9);
-    for (const QString& name : samples) {
-        SCOPED_TRACE(name.toStdString());
-        const std::optional<ImportResult> read = ReadDeviceFile(SamplePath(name));
+TEST(ImportLoad, EveryDeviceFileIsReadByItsDeviceReader) {
+    const QStringList files = AllDeviceFiles();
+    ASSERT_EQ(files.size(), 22);
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const std::optional<ImportResult> read = ReadDeviceFile(path);
         ASSERT_TRUE(read.has_value());
-        const QString expectedName =
-            ImportReaderName(DetectImportReader(ReadFileBytes(SamplePath(name)), name));
+        const QString expectedName = ImportReaderName(DetectImportReader(ReadFileBytes(path), path));
         EXPECT_EQ(read->readerName, expectedName);
-        // The radar's per-shot track is no string of shots: refused with a reason, everything else read.
-        EXPECT_EQ(read->ok(), !name.contains("Track")) << read->error.toStdString();
+        // The radar's per-shot track and a watch's activity hold no string of shots: refused with a reason.
+        const bool noString = path.contains("Track") || path.contains("activity");
+        EXPECT_EQ(read->ok(), !noString) << read->error.toStdString();
     }
 }
 
-TEST(ImportLoad, TheReportReadsEveryStringOfADeviceFileAndRefusesATrackFile) {
-    REQUIRE_SAMPLES();
-    const ShotStringsRead prochrono =
-        ReadAnyShotStrings(SamplePath("prochrono_digital_link_rows.csv"), SpeedUnit::MetresPerSecond);
+TEST(ImportLoad, TheReportReadsEveryStringOfADeviceFileAndRefusesTheRest) {
+    const QString rows = DeviceFilePath(DeviceFiles::kProChronoRows);
+    const ShotStringsRead prochrono = ReadAnyShotStrings(rows, SpeedUnit::MetresPerSecond);
     ASSERT_TRUE(prochrono.ok) << prochrono.error.toStdString();
-    const std::optional<ImportResult> device = ReadDeviceFile(SamplePath("prochrono_digital_link_rows.csv"));
+    const std::optional<ImportResult> device = ReadDeviceFile(rows);
     ASSERT_TRUE(device.has_value());
     ASSERT_EQ(prochrono.strings.size(), device->strings.size());
     for (qsizetype i = 0; i < prochrono.strings.size(); ++i) {
         EXPECT_EQ(prochrono.strings[i].name, ImportedStringLabel(device->strings[i], i));
         EXPECT_EQ(prochrono.strings[i].metresPerSecond, device->strings[i].velocitiesMps);
     }
-    const ShotStringsRead readme = ReadAnyShotStrings(SamplePath("README.md"), SpeedUnit::MetresPerSecond);
+    QTemporaryDir dir;
+    WriteFileBytes(dir.filePath("README.md"), "# Shots\n\nSeries 3 was shot on 2024-06-15, 5 rounds.\n");
+    const ShotStringsRead readme = ReadAnyShotStrings(dir.filePath("README.md"), SpeedUnit::MetresPerSecond);
     EXPECT_FALSE(readme.ok);
-    EXPECT_EQ(readme.error, "not a shot file: no reader knows this text");
+    EXPECT_TRUE(readme.error.startsWith("Not a shot file")) << readme.error.toStdString();
     const ShotStringsRead track =
-        ReadAnyShotStrings(SamplePath("labradar_SR0004_TRK_Shot0001_Track.csv"), SpeedUnit::MetresPerSecond);
+        ReadAnyShotStrings(DeviceFilePath(DeviceFiles::kLabRadarTrack), SpeedUnit::MetresPerSecond);
     EXPECT_FALSE(track.ok);
-    EXPECT_FALSE(track.error.isEmpty());
+    EXPECT_TRUE(track.error.contains("track file")) << track.error.toStdString();
 }
 
-TEST(ImportLoad, VeloraFilesPlainTextAndUnreadablePathsKeepTheirOwnRules) {
+// Strings that share a title (a workbook of many sessions of one load) are told apart in every list.
+TEST(ImportLoad, TheReportTellsStringsOfOneNameApartByTheirDate) {
+    const ShotStringsRead read =
+        ReadAnyShotStrings(DeviceFilePath(DeviceFiles::kShotViewXlsx), SpeedUnit::MetresPerSecond);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    QStringList names;
+    for (const ShotString& string : read.strings)
+        names.append(string.name);
+    EXPECT_EQ(names, QStringList({"308 Win 175 SMK (2024-09-21 16:40)", "22 LR Standard",
+                                  "308 Win 175 SMK (2024-09-14 10:15)"}));
+}
+
+TEST(ImportLoad, LabelsOfStringsThatShareANameAndADateFallBackToTheirPlace) {
+    ImportResult result;
+    const QDateTime when(QDate(2024, 9, 21), QTime(16, 40));
+    result.strings = {StringOf("Load", {800}), StringOf("Load", {801}), StringOf("Other", {802}),
+                      StringOf("Load", {803})};
+    result.strings[0].date = result.strings[1].date = when;
+    result.strings[3].date = when.addDays(1);
+    EXPECT_EQ(ImportedStringLabels(result),
+              QStringList({"Load (#1)", "Load (#2)", "Other", "Load (2024-09-22 16:40)"}));
+}
+
+TEST(ImportLoad, DeviceFilesVeloraFilesTextsThatHoldNoShotsAndUnreadablePaths) {
     QTemporaryDir dir;
     const auto write = [&dir](const QString& name, const QByteArray& bytes) {
         WriteFileBytes(dir.filePath(name), bytes);
@@ -100,21 +126,33 @@ TEST(ImportLoad, VeloraFilesPlainTextAndUnreadablePathsKeepTheirOwnRules) {
     const struct {
         QString path;
         const char* why;
+        const char* refusal; // nullptr: VELORA's own rules read it (or it cannot be read at all)
     } cases[] = {
-        {write("own.csv", ownCsv), "VELORA CSV"},
-        {write("own.txt", "812.5\r\n799.1\r\n"), "VELORA TXT"},
-        {write("notes.txt", "velocity 812 m/s\nsecond 799\n"), "plain text"},
-        {write("empty.csv", ""), "empty file"},
+        {write("own.csv", ownCsv), "VELORA CSV", nullptr},
+        {write("own.txt", "812.5\r\n799.1\r\n"), "VELORA TXT", nullptr},
+        {write("notes.txt", "velocity 812 m/s\nsecond 799\n"),
+         "text with as many velocities as other numbers", nullptr},
+        {write("empty.csv", ""), "empty file", nullptr},
+        {write("shopping.txt", "Shopping list\n2 apples\n3 pears\nmilk 1l\n"), "a shopping list",
+         "Not a shot file"},
         {write("nul.txt", QByteArray("310\r\n3\0"
                                      "20\r\n",
                                      11)),
-         "text with a NUL byte"},
-        {write("photo.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "binary data"},
-        {dir.filePath("missing.csv"), "missing file"},
-        {dir.path(), "folder"},
+         "text with a NUL byte", nullptr},
+        {write("photo.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "binary data", nullptr},
+        {dir.filePath("missing.csv"), "missing file", nullptr},
+        {dir.path(), "folder", nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(ReadDeviceFile(c.path).has_value()) << c.why;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<ImportResult> read = ReadDeviceFile(c.path);
+        ASSERT_EQ(read.has_value(), c.refusal != nullptr);
+        if (!read)
+            continue;
+        EXPECT_FALSE(read->ok());
+        EXPECT_TRUE(read->error.contains(c.refusal)) << read->error.toStdString();
+        EXPECT_TRUE(read->strings.isEmpty());
+    }
 }
 
 TEST(ImportLoad, AFileNamedLikeADeviceFileIsRefusedWithTheReadersReason) {
@@ -145,6 +183,93 @@ TEST(ImportLoad, ChoiceRowsNameDateCountAndMeanInTheDisplayUnit) {
     EXPECT_EQ(metric[2].mean, "");
 
     EXPECT_EQ(StringChoiceRows(result, Imperial())[0].mean, "2745.50");
+}
+
+// Beside VELORA's figures, what the file states: its own mean, deviation and spread, and the weight.
+TEST(ImportLoad, ChoiceRowsShowWhatTheFileStatesBesideVelorasFigures) {
+    ImportResult result = TwoStrings();
+    result.strings[0].stated.meanMps = 2745.4 * kFps;
+    result.strings[0].stated.sdMps = 24.5 * kFps;
+    result.strings[0].stated.populationSd = true;
+    result.strings[0].stated.minMps = 2721 * kFps;
+    result.strings[0].stated.maxMps = 2770 * kFps;
+    result.strings[0].weightGrains = 168.0;
+    result.strings[1].stated.esMps = 5;
+
+    const QList<StringChoiceRow> imperial = StringChoiceRows(result, Imperial());
+    ASSERT_EQ(imperial.size(), 2);
+    EXPECT_EQ(imperial[0].sd, "34.65"); // VELORA's: the sample deviation of 2721 and 2770
+    EXPECT_EQ(imperial[0].es, "49.00");
+    EXPECT_EQ(imperial[0].statedMean, "2745.40");
+    EXPECT_EQ(imperial[0].statedSd, "24.50");
+    EXPECT_TRUE(imperial[0].statedSdPopulation);
+    EXPECT_EQ(imperial[0].statedEs, "49.00"); // the highest minus the lowest it states
+    EXPECT_EQ(imperial[0].weight, "168 gr");
+    EXPECT_EQ(imperial[1].statedMean, "");
+    EXPECT_EQ(imperial[1].statedSd, "");
+    EXPECT_FALSE(imperial[1].statedSdPopulation);
+    EXPECT_EQ(imperial[1].statedEs, "16.40");
+    EXPECT_EQ(imperial[1].weight, "");
+
+    EXPECT_EQ(StringChoiceRows(result, Metric())[0].weight, "10.886 g");
+    EXPECT_EQ(StringChoiceRows(ChosenStrings(result, 1), Metric())[0].sd, "3.54");
+}
+
+TEST(ImportLoad, TheStatedWeightIsOfferedWhenItDiffersFromTheWeightBox) {
+    ImportResult chosen = TwoStrings();
+    chosen.strings[0].weightGrains = 168.0;
+    const double grains = 1 / kGrainsPerGram; // grams per grain
+    const struct {
+        const char* what;
+        UnitState units;
+        double boxGrams;
+        const char* boxText;
+        const char* weightText; // nullptr: no offer
+    } cases[] = {
+        {"10.9 g in a metric window", Metric(), 10.9, "10.9", "10.88621688"},
+        {"the same weight", Imperial(), 168 * grains, "168", nullptr},
+        {"a twentieth of a grain off", Imperial(), 168.04 * grains, "168.04", nullptr},
+        {"a tenth of a grain off", Imperial(), 168.1 * grains, "168.1", "168"},
+        {"an empty weight box", Imperial(), 0, "", "168"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<WeightOffer> offer = StatedWeightOffer(chosen, c.units, c.boxGrams, c.boxText);
+        ASSERT_EQ(offer.has_value(), c.weightText != nullptr);
+        if (!offer)
+            continue;
+        EXPECT_EQ(offer->weightText, c.weightText);
+        EXPECT_TRUE(offer->text.contains("168 gr")) << offer->text.toStdString();
+    }
+    const std::optional<WeightOffer> metric = StatedWeightOffer(chosen, Metric(), 10.9, "10.9");
+    ASSERT_TRUE(metric.has_value());
+    EXPECT_EQ(metric->text, "The file states a projectile weight of 168 gr; the weight box holds 10.9 g.\n"
+                            "Take 10.88621688 g into the weight box? Energies and power factors follow it.");
+
+    // Strings of different weights, or none stated: nothing to offer.
+    chosen.strings[1].weightGrains = 155.0;
+    EXPECT_FALSE(StatedWeightOffer(chosen, Metric(), 10.9, "10.9").has_value());
+    EXPECT_FALSE(StatedWeightOffer(TwoStrings(), Metric(), 10.9, "10.9").has_value());
+}
+
+// A VELORA CSV names its velocity unit: LOAD converts its numbers into the unit the window shows, as
+// `velora --stats` reads them; a TXT names none and is taken in the display unit.
+TEST(ImportLoad, LoadedTextsComeInTheDisplayUnit) {
+    QTemporaryDir dir;
+    const QString imperialCsv = dir.filePath("imperial.csv");
+    WriteFileBytes(imperialCsv, SavedCsvBytes({"2800", "2805.5"}, Imperial()));
+    const LoadedShotFile csv = LoadShotFile(imperialCsv);
+    ASSERT_TRUE(csv.ok) << csv.error.toStdString();
+    EXPECT_EQ(csv.statedUnit, SpeedUnit::FeetPerSecond);
+    EXPECT_EQ(LoadedDisplayTexts(csv, Imperial()), QStringList({"2800", "2805.5"}));
+    EXPECT_EQ(LoadedDisplayTexts(csv, Metric()), QStringList({"853.44", "855.1164"}));
+
+    const QString txt = dir.filePath("plain.txt");
+    WriteFileBytes(txt, "2800\r\n2805.5\r\n");
+    const LoadedShotFile plain = LoadShotFile(txt);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_FALSE(plain.statedUnit.has_value());
+    EXPECT_EQ(LoadedDisplayTexts(plain, Metric()), QStringList({"2800", "2805.5"}));
 }
 
 TEST(ImportLoad, StringLabelIsTheNameElseTheDateElseThePlace) {

@@ -174,7 +174,7 @@ TEST(ImportShotViewVariants, NumberCells) {
         {"1,2,3", true, 123.0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseShotViewNumber(c.text, c.commaIsDecimal), c.value) << c.text;
+        EXPECT_EQ(ParseDeviceNumber(c.text, c.commaIsDecimal), c.value) << c.text;
 }
 
 TEST(ImportShotViewVariants, DatesInSeveralLanguages) {
@@ -198,11 +198,12 @@ TEST(ImportShotViewVariants, DatesInSeveralLanguages) {
             << QString::fromUtf16(c.text).toStdString();
 }
 
-TEST(ImportShotViewVariants, XlsExportIsRefusedWithAReason) {
+// Excel 97-2003 workbooks are read now (tests/files/import_samples_test.cpp); a damaged one says so.
+TEST(ImportShotViewVariants, DamagedXlsIsRefusedWithAReason) {
     const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest of an old workbook", 32);
-    const ImportResult result = ReadDetected(ole, "sessions.xls", ImportReader::ShotViewXlsx);
+    const ImportResult result = ReadDetected(ole, "sessions.xls", ImportReader::ShotViewXls);
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(".xls")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains("Excel 97-2003")) << result.error.toStdString();
 }
 
 TEST(ImportMagnetoSpeedVariants, XfrExportNamesTheStringByItsNotes) {
@@ -221,13 +222,13 @@ TEST(ImportMagnetoSpeedVariants, XfrExportNamesTheStringByItsNotes) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_FALSE(result.truncated);
     ASSERT_EQ(result.strings.size(), 2);
-    // Oldest first: the unnamed string of February.
-    EXPECT_EQ(result.strings[0].name, "Series 2024-02-28 16:02:45");
-    ExpectVelocities(result.strings[0], {980.5});
-    EXPECT_EQ(result.strings[1].name, "Federal 55gr, cold barrel");
-    EXPECT_EQ(result.strings[1].date, QDateTime(QDate(2024, 3, 1), QTime(9, 30, 12)));
-    ExpectVelocities(result.strings[1], {3210 * kFps, 3225 * kFps});
-    EXPECT_EQ(result.strings[1].missedSkipped, 1);
+    // In the file's order: the named string of March, then the unnamed one of February.
+    EXPECT_EQ(result.strings[1].name, "Series 2024-02-28 16:02:45");
+    ExpectVelocities(result.strings[1], {980.5});
+    EXPECT_EQ(result.strings[0].name, "Federal 55gr, cold barrel");
+    EXPECT_EQ(result.strings[0].date, QDateTime(QDate(2024, 3, 1), QTime(9, 30, 12)));
+    ExpectVelocities(result.strings[0], {3210 * kFps, 3225 * kFps});
+    EXPECT_EQ(result.strings[0].missedSkipped, 1);
 }
 
 TEST(ImportProChronoVariants, ColumnsLayoutWithStringsOfDifferentLengths) {
@@ -240,10 +241,11 @@ TEST(ImportProChronoVariants, ColumnsLayoutWithStringsOfDifferentLengths) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_FALSE(result.truncated);
     ASSERT_EQ(result.strings.size(), 2);
-    EXPECT_EQ(result.strings[0].date, QDateTime(QDate(2021, 5, 2), QTime(10, 30, 12)));
-    ExpectVelocities(result.strings[0], {1120 * kFps, 1131 * kFps, 1127 * kFps});
-    EXPECT_EQ(result.strings[0].missedSkipped, 1);
-    ExpectVelocities(result.strings[1], {1151 * kFps, 1163 * kFps, 1149 * kFps});
+    // In the file's order: the newer string first.
+    EXPECT_EQ(result.strings[1].date, QDateTime(QDate(2021, 5, 2), QTime(10, 30, 12)));
+    ExpectVelocities(result.strings[1], {1120 * kFps, 1131 * kFps, 1127 * kFps});
+    EXPECT_EQ(result.strings[1].missedSkipped, 1);
+    ExpectVelocities(result.strings[0], {1151 * kFps, 1163 * kFps, 1149 * kFps});
 
     // A string whose date line never came: the file ended early.
     const ImportResult cut = ReadProChrono(bytes.left(bytes.indexOf("5/2/2021 10:30")), {});
@@ -269,10 +271,11 @@ TEST(ImportShotMarkerVariants, OlderLayoutWithMoreColumnsAndAmPmTimes) {
     const ImportResult result = ReadDetected(bytes, "shotslog.csv", ImportReader::ShotMarker);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     ASSERT_EQ(result.strings.size(), 2);
-    EXPECT_EQ(result.strings[0].name, "Club 300");
-    EXPECT_EQ(result.strings[0].date, QDateTime(QDate(2025, 3, 1), QTime(9, 0, 1)));
-    ExpectVelocities(result.strings[0], {2790 * kFps});
-    const ImportedString& newer = result.strings[1];
+    // In the file's order: the newer string first.
+    EXPECT_EQ(result.strings[1].name, "Club 300");
+    EXPECT_EQ(result.strings[1].date, QDateTime(QDate(2025, 3, 1), QTime(9, 0, 1)));
+    ExpectVelocities(result.strings[1], {2790 * kFps});
+    const ImportedString& newer = result.strings[0];
     EXPECT_EQ(newer.notes, "F-Class at 600y");
     ExpectVelocities(newer, {2812 * kFps});
     EXPECT_EQ(newer.sightersSkipped, 1);
@@ -314,6 +317,8 @@ TEST(ImportTextCells, TimesOfDay) {
         {u"12:05:00 AM", QTime(0, 5)},
         {u"10:29.32 am", QTime(10, 29, 32)},
         {u"1:36\u202FPM", QTime(13, 36)},
+        {u"18.19.39", QTime(18, 19, 39)},
+        {u"18.19", QTime()},
         {u"25:00", QTime()},
         {u"13:00 PM", QTime()},
         {u"09:15:3", QTime()},
@@ -321,6 +326,107 @@ TEST(ImportTextCells, TimesOfDay) {
     for (const Case& c : cases)
         EXPECT_EQ(ParseTimeOfDay(QString::fromUtf16(c.text)), c.time)
             << QString::fromUtf16(c.text).toStdString();
+}
+
+// The velocity is the V0 column found by its label, in the unit the file states; a file where that column
+// cannot be found, or is there twice, is refused rather than read from another column.
+TEST(ImportLabRadarVariants, TheVelocityColumnIsFoundByItsLabelOrTheFileIsRefused) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<double> mps;  // when read
+        const char* reason; // when refused
+    } cases[] = {
+        {"V0 after the series column",
+         "\"Shot\",\"Series\",\"V10 (m/s)\",\"V0 (m/s)\"\n1,7,800.5,812.25\n2,7,801,813\n",
+         {812.25, 813},
+         nullptr},
+        {"unit from the units line",
+         "Device ID;LBR0001;;\nUnits velocity;fps;;\nShot ID;Series;V0;V20\n1;7;2800;2780;\n",
+         {2800 * kFps},
+         nullptr},
+        {"V0 twice",
+         "sep=;\n\"Series\";\"Shot\";\"V0 (fps)\";\"V0 (m/s)\"\n5;1;2871.2;875.1\n",
+         {},
+         "2 V0 columns"},
+        {"no unit anywhere", "\"Series\",\"Shot\",\"V0\"\n5,1,2871.2\n", {}, "velocity unit"},
+        {"no V0 column",
+         "Device ID;LBR0001;;\nShot ID;V10;V20\n1;2800;2780;\n",
+         {},
+         "No LabRadar shot table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportResult result = ReadDetected(c.bytes, "series7Shots.csv", ImportReader::LabRadar);
+        if (c.reason) {
+            EXPECT_FALSE(result.ok());
+            EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        ASSERT_EQ(result.strings.size(), 1);
+        EXPECT_EQ(result.strings[0].name, "SR0007");
+        ExpectVelocities(result.strings[0], c.mps);
+    }
+}
+
+TEST(ImportShotViewVariants, TheSpeedColumnIsFoundByItsLabel) {
+    const QByteArray moved = "Moved columns\n#,\u0394 AVG (FPS),SPEED (FPS),KE (FT-LB)\n1,2.5,1069.8,315.2\n"
+                             "2,-2.5,1064.8,312.3\n-,,,\nDATE,\"April 6, 2024 at 1:36 PM\",,\n";
+    const ImportResult read = ReadDetected(moved, "moved.csv", ImportReader::ShotViewCsv);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    ExpectVelocities(read.strings.value(0), {1069.8 * kFps, 1064.8 * kFps});
+
+    const ImportResult none = ReadShotViewCsv("No speed\n#,TIME,NOTES\n1,10:00:00,\n", "none.csv");
+    EXPECT_FALSE(none.ok());
+    EXPECT_TRUE(none.error.contains("speed column")) << none.error.toStdString();
+}
+
+TEST(ImportShotMarkerVariants, AColumnRowWithoutExactlyOneVelocityColumnIsRefused) {
+    const QByteArray header =
+        "ShotMarker Archived Data\nMar 02 2025,Club 600,#12 (),1887 x 1908,F-Class,198-12X,\n";
+    const struct {
+        const char* columns;
+        const char* reason;
+    } cases[] = {
+        {",time,tags,id,score,temp C,x mm,y mm\n", "no velocity column"},
+        {",time,tags,id,score,v fps,v m/s\n", "2 velocity columns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const ImportResult result =
+            ReadShotMarker(header + c.columns + ",1:05:12 pm,,1,10,11,2801,853.8\n", {});
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
+    }
+}
+
+// A string ends where the name changes or the shot index does not grow, even after a single shot.
+TEST(ImportProChronoVariants, RowsStartANewStringWhereTheNameChangesOrTheIndexStartsAgain) {
+    const struct {
+        const char* what;
+        QByteArray rows;
+        QList<qsizetype> shots;
+    } cases[] = {
+        {"one string", "A,1,1100,,,,,,8/3/2024 11:00:00\nA,2,1110,,,,,,8/3/2024 11:00:30\n", {2}},
+        {"another name", "A,1,1100,,,,,,8/3/2024 11:00:00\nB,2,1110,,,,,,8/3/2024 11:00:30\n", {1, 1}},
+        {"one shot, then the same name from 1",
+         "A,1,1100,,,,,,8/3/2024 11:00:00\nA,1,1110,,,,,,8/3/2024 10:00:00\n",
+         {1, 1}},
+        {"the index falls",
+         "A,1,1100,,,,,,8/3/2024 11:00:00\nA,2,1105,,,,,,8/3/2024 11:00:20\n"
+         "A,1,1110,,,,,,8/3/2024 10:00:00\n",
+         {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportResult result = ReadProChrono("Shot List,Index,Velocity\n" + c.rows, {});
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        QList<qsizetype> shots;
+        for (const ImportedString& string : result.strings)
+            shots.append(string.velocitiesMps.size());
+        EXPECT_EQ(shots, c.shots);
+    }
 }
 
 } // namespace

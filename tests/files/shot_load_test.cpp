@@ -161,6 +161,9 @@ TEST(ShotLoadFile, OnlyRegularFilesAreRead) {
         EXPECT_FALSE(file.ok) << path.toStdString();
         EXPECT_TRUE(file.error.contains(path) && file.error.contains("not a regular file"))
             << file.error.toStdString();
+        const LoadedShotFile loaded = LoadShotFile(path);
+        EXPECT_FALSE(loaded.ok || loaded.refused) << path.toStdString();
+        EXPECT_EQ(loaded.error, "not a regular file (a folder, a device or a pipe)");
     }
 }
 
@@ -175,6 +178,39 @@ TEST(ShotLoadFile, FilesOverTheLimitAreRefused) {
     EXPECT_FALSE(file.ok);
     EXPECT_TRUE(file.lines.isEmpty());
     EXPECT_TRUE(file.error.contains(path) && file.error.contains("64 MB")) << file.error.toStdString();
+    const LoadedShotFile loaded = LoadShotFile(path);
+    EXPECT_FALSE(loaded.ok || loaded.refused);
+    EXPECT_EQ(loaded.error, "larger than 64 MB, far more than any shot file");
+}
+
+TEST(ShotLoadFile, LoadShotFileReadsCrLineEndsAndTextWithNulBytes) {
+    QTemporaryDir temp;
+    const LoadedShotFile cr = LoadShotFile(WriteTemp(temp, "cr.txt", "812.5\r799\r"));
+    ASSERT_TRUE(cr.ok) << cr.error.toStdString();
+    EXPECT_EQ(cr.velocities.texts, QStringList({"812.5", "799"}));
+    // NUL bytes in UTF-8 text go as every control character does.
+    const QByteArray nulBytes = QByteArray("\xEF\xBB\xBF# 812.5#\r\n1#2\r\n##\r\n").replace('#', '\0');
+    const LoadedShotFile nul = LoadShotFile(WriteTemp(temp, "nul.txt", nulBytes));
+    ASSERT_TRUE(nul.ok) << nul.error.toStdString();
+    EXPECT_EQ(ReadMemoValues(nul.velocities.texts), QList<double>({812.5, 12}));
+}
+
+TEST(ShotLoadFile, ErrorsSayWhyAndTheWindowsTextNamesTheFile) {
+    QTemporaryDir temp;
+    const QString bad = WriteTemp(temp, "latin1.csv", "h\r\n\r\n\r\n1\t812,5 \xB5s\r\n");
+    const LoadedShotFile invalid = LoadShotFile(bad);
+    EXPECT_FALSE(invalid.ok);
+    EXPECT_FALSE(invalid.refused);
+    EXPECT_TRUE(invalid.velocities.texts.isEmpty());
+    EXPECT_TRUE(invalid.error.contains("UTF-8")) << invalid.error.toStdString();
+    EXPECT_TRUE(CannotReadText(bad, invalid.error).contains(bad));
+
+    const QString missingPath = temp.filePath("missing.csv");
+    const LoadedShotFile missing = LoadShotFile(missingPath);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "No such file or directory");
+    EXPECT_EQ(CannotReadText(missingPath, missing.error),
+              "Cannot read the file \"" + missingPath + "\": No such file or directory.");
 }
 
 QByteArray ManyRows(int rows) {
@@ -188,7 +224,7 @@ TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
     QTemporaryDir temp;
     const QString path = WriteTemp(temp, "many.csv", ManyRows(300000));
     QList<double> seen;
-    const LoadedShotFile loaded = LoadShotFile(path, true, [&seen](double done) {
+    const LoadedShotFile loaded = LoadShotFile(path, [&seen](double done) {
         seen.append(done);
         return true;
     });
@@ -202,8 +238,7 @@ TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
     EXPECT_GT(seen.back(), 0.5); // the extraction reported too
 
     for (const double stopAt : {0.0, 0.3, 0.6, 0.9}) {
-        const LoadedShotFile cancelled =
-            LoadShotFile(path, true, [stopAt](double done) { return done < stopAt; });
+        const LoadedShotFile cancelled = LoadShotFile(path, [stopAt](double done) { return done < stopAt; });
         EXPECT_FALSE(cancelled.ok) << stopAt;
         EXPECT_TRUE(cancelled.cancelled) << stopAt;
         EXPECT_TRUE(cancelled.error.isEmpty()) << stopAt;
@@ -213,28 +248,113 @@ TEST(ShotLoadFile, ProgressRisesToTheEndAndCanCancel) {
 
 TEST(ShotLoadFile, LoadShotFilePassesErrorsOn) {
     QTemporaryDir temp;
-    const LoadedShotFile missing = LoadShotFile(temp.filePath("none.csv"), true);
+    const LoadedShotFile missing = LoadShotFile(temp.filePath("none.csv"));
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.cancelled);
     EXPECT_TRUE(missing.error.contains("No such file or directory")) << missing.error.toStdString();
-    const LoadedShotFile txt =
-        LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"), false);
+    const LoadedShotFile txt = LoadShotFile(WriteTemp(temp, "a.txt", "Velocity\r\n812.5\r\n8.125e2\r\n"));
     ASSERT_TRUE(txt.ok);
     EXPECT_EQ(txt.velocities.texts, QStringList({"812.5", "8.125e2"}));
     EXPECT_EQ(txt.velocities.skipped, 1);
 }
 
-TEST(ShotLoadFile, ReadShotFileValuesChoosesRulesByExtension) {
+// CMP reads a file as LOAD does: by what its lines hold, whatever its name; under a header that is not
+// VELORA's the second column may be anything, so such a file gives nothing.
+TEST(ShotLoadFile, ReadShotFileValuesReadsAsLoadDoes) {
     QTemporaryDir temp;
-    const QByteArray csvLayout = "h\r\n\r\n\r\n1\t100\t5\r\n2\t200\t20\r\n";
+    const QByteArray csvLayout = "Nr\tV\tE\r\n\r\n\r\n1\t100\t5\r\n2\t200\t20\r\n";
     EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "a.csv", csvLayout)), QStringList({"100", "200"}));
-    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "b.TXT", csvLayout)),
-              QStringList({"1\t100\t5", "2\t200\t20"}));
+    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "b.TXT", csvLayout)), QStringList({"100", "200"}));
     EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "c.dat", csvLayout)), QStringList({"100", "200"}));
+    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "d.csv", "100\r\n200\r\n")), QStringList({"100", "200"}));
+    const QByteArray otherHeader = "Series;Shot;Speed\r\n\r\n\r\n7;1;100\r\n7;2;200\r\n";
+    EXPECT_TRUE(ReadShotFileValues(WriteTemp(temp, "e.csv", otherHeader)).isEmpty());
     EXPECT_TRUE(ReadShotFileValues("").isEmpty());
     EXPECT_TRUE(ReadShotFileValues(temp.filePath("none.csv")).isEmpty());
     EXPECT_TRUE(ReadShotFileValues(temp.path()).isEmpty());
     EXPECT_TRUE(ReadShotFileValues(WriteTemp(temp, "bad.txt", "100\r\n\xFF")).isEmpty());
+}
+
+// One way to read a file: the layout comes from what the lines hold, never from the name, and a text that
+// holds no shots is refused with its reason.
+TEST(ShotLoadFile, TheLayoutComesFromWhatTheLinesHold) {
+    const QByteArray savedCsv =
+        "Nr\tV\tE\tVAVG\r\n\r\n\r\n1\t812.5\t3301.03\t812.48\r\n2\t812.46\t3300.7\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* name;
+        QStringList texts;
+        qsizetype skipped;
+        const char* refusal;
+    } cases[] = {
+        {"a saved CSV under a .txt name", savedCsv, "shots.txt", {"812.5", "812.46"}, 0, nullptr},
+        {"a saved CSV under a .csv name", savedCsv, "shots.csv", {"812.5", "812.46"}, 0, nullptr},
+        {"VELORA's header from a spreadsheet",
+         "Nr;V;E\r\n;;\r\n;;\r\n1;812,5;3301\r\n",
+         "s.csv",
+         {"812,5"},
+         0,
+         nullptr},
+        {"TXT under a .csv name", "812.5\r\n812.46\r\n", "shots.csv", {"812.5", "812.46"}, 0, nullptr},
+        {"TXT with a header and units",
+         "Velocity\n812.4 m/s\n\n790,5\nV=805 nr 3\n",
+         "v.txt",
+         {"812.4 m/s", "790,5", "V=805 nr 3"},
+         1,
+         nullptr},
+        {"as many velocities as notes",
+         "812 m/s\nsecond 799\n",
+         "n.txt",
+         {"812 m/s", "second 799"},
+         0,
+         nullptr},
+        {"CSV rows under an empty first line",
+         "\r\n\r\n\r\n1\t401\r\n2\t402\r\n",
+         "e.csv",
+         {"401", "402"},
+         0,
+         nullptr},
+        {"no number at all", "Velocity\r\nm/s\r\n", "h.txt", {}, 2, nullptr},
+        {"a shopping list",
+         "Shopping list\n2 apples\n3 pears\nmilk 1l\n",
+         "list.txt",
+         {},
+         0,
+         "Not a shot file: most lines with a number hold more than a velocity, such as line 2 (\"2 "
+         "apples\")"},
+        {"services",
+         "ftp\t\t21/tcp\nssh\t\t22/tcp\t\t\t# SSH Remote Login Protocol\ntelnet\t\t23/tcp\n",
+         "services",
+         {},
+         0,
+         "such as line 1 (\"ftp 21/tcp\")"},
+        {"another table's header", "Series;Shot;Speed\r\n\r\n\r\n7;1;812.5\r\n", "o.csv", {}, 0, "line 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadedShotFile file = ReadShotFileBytes(c.bytes, c.name);
+        EXPECT_FALSE(file.device.has_value());
+        if (c.refusal) {
+            EXPECT_FALSE(file.ok);
+            EXPECT_TRUE(file.refused);
+            EXPECT_TRUE(file.error.contains(c.refusal)) << file.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(file.ok) << file.error.toStdString();
+        EXPECT_EQ(file.velocities.texts, c.texts);
+        EXPECT_EQ(file.velocities.skipped, c.skipped);
+    }
+}
+
+TEST(ShotLoadFile, ACsvWithATimeColumnGivesEachShotItsTime) {
+    const QByteArray bytes = "Nr\tV\tE\tTime\r\n\r\n\r\n1\t812.5\t3301\t2026-06-01T10:00:00\r\n"
+                             "2\t812.46\t3300\t2026-06-01T10:00:30\r\n";
+    const LoadedShotFile file = ReadShotFileBytes(bytes, "timed.csv");
+    ASSERT_TRUE(file.ok) << file.error.toStdString();
+    const QDateTime t0(QDate(2026, 6, 1), QTime(10, 0, 0));
+    EXPECT_EQ(file.times, (QList<QDateTime>{t0, t0.addSecs(30)}));
+    EXPECT_TRUE(ReadShotFileBytes("812.5\r\n", "t.txt").times.isEmpty());
 }
 
 TEST(ShotLoadValues, SeriesValuesTakeTheLastNumberBeforeNr) {

@@ -1,5 +1,6 @@
 #include "files/stats_report.h"
 
+#include "files/import_load.h"
 #include "support/file_bytes.h"
 #include "support/saved_shot_file.h"
 
@@ -19,7 +20,7 @@ protected:
         return path;
     }
     ShotStringsRead Read(const QString& path, SpeedUnit txtUnit = SpeedUnit::MetresPerSecond) {
-        return ReadVeloraShotStrings(path, txtUnit);
+        return ReadAnyShotStrings(path, txtUnit);
     }
 
     QTemporaryDir dir;
@@ -47,6 +48,13 @@ TEST(SpeedUnits, NamesAndSizes) {
         EXPECT_FALSE(SpeedUnitFromName(wrong).has_value()) << wrong;
 }
 
+TEST(SpeedUnits, TheWindowsUnit) {
+    EXPECT_EQ(SpeedUnitOf({true, false, 0}), SpeedUnit::MetresPerSecond);
+    EXPECT_EQ(SpeedUnitOf({true, true, 2}), SpeedUnit::KilometresPerHour);
+    EXPECT_EQ(SpeedUnitOf({false, false, 0}), SpeedUnit::FeetPerSecond);
+    EXPECT_EQ(SpeedUnitOf({false, true, 1}), SpeedUnit::MilesPerHour);
+}
+
 // Units ticked or not, Mix ticked or not, small or large units: the weight column says g, gr, kg or lb.
 TEST_F(StatsReportTest, SavedCsvVelocityUnitComesFromItsUnitsAndWeightColumns) {
     const struct {
@@ -64,16 +72,23 @@ TEST_F(StatsReportTest, SavedCsvVelocityUnitComesFromItsUnitsAndWeightColumns) {
         {{false, false, 1}, "lb", SpeedUnit::MilesPerHour},
         {{false, true, 1}, "kg", SpeedUnit::MilesPerHour},
     };
-    for (const auto& c : cases) {
-        const QByteArray bytes = SavedCsvBytes(kShots, c.units);
-        ASSERT_TRUE(bytes.contains(QByteArray("Weight [ ") + c.weight)) << c.weight;
-        const ShotStringsRead read = Read(Write("shots.csv", bytes), SpeedUnit::FeetPerSecond);
-        ASSERT_TRUE(read.ok) << read.error.toStdString();
-        ASSERT_EQ(read.strings.size(), 1);
-        EXPECT_TRUE(read.strings[0].name.isEmpty());
-        const double factor = MetresPerSecondPer(c.expected);
-        EXPECT_EQ(read.strings[0].metresPerSecond, QList<double>({100 * factor, 300 * factor, 200 * factor}))
-            << SpeedUnitName(c.expected).toStdString() << " from " << c.weight;
+    // A file of one shot has its unit on its only data row, the fourth line and the last.
+    for (const QStringList& shots : {kShots, QStringList{"250"}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(shots.size());
+            const QByteArray bytes = SavedCsvBytes(shots, c.units);
+            ASSERT_TRUE(bytes.contains(QByteArray("Weight [ ") + c.weight)) << c.weight;
+            const ShotStringsRead read = Read(Write("shots.csv", bytes), SpeedUnit::FeetPerSecond);
+            ASSERT_TRUE(read.ok) << read.error.toStdString();
+            ASSERT_EQ(read.strings.size(), 1);
+            EXPECT_TRUE(read.strings[0].name.isEmpty());
+            const double factor = MetresPerSecondPer(c.expected);
+            QList<double> expected;
+            for (const QString& shot : shots)
+                expected.append(shot.toDouble() * factor);
+            EXPECT_EQ(read.strings[0].metresPerSecond, expected)
+                << SpeedUnitName(c.expected).toStdString() << " from " << c.weight;
+        }
     }
 }
 
@@ -101,6 +116,7 @@ TEST_F(StatsReportTest, FilesWithoutShotsFailWithTheirReason) {
     } cases[] = {
         {"binary.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "binary"},
         {"latin1.txt", "812\xe9\r\n", "binary"},
+        {"shopping.txt", "Shopping list\r\n2 apples\r\n3 pears\r\nmilk 1l\r\n", "Not a shot file"},
         {"empty.csv", SavedCsvBytes({}, {}), "no shot velocities"},
         {"words.txt", "nothing here\r\n", "no shot velocities"},
     };

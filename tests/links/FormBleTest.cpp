@@ -73,7 +73,7 @@ public:
         ASSERT_TRUE(QTest::qWaitFor([&] { return script->count("subscribe") > 0; }, kWaitMs));
         ASSERT_TRUE(script->answer(&BleScript::subscribeDone, true));
         Pump();
-        ASSERT_TRUE(form().bleLink->keepAlive().isActive());
+        ASSERT_TRUE(form().ble()->keepAlive().isActive());
     }
 
 private:
@@ -189,7 +189,7 @@ TEST(BleLink, NotificationsReachTheListAsShotsAndHexLines) {
     Pump();
     EXPECT_EQ(Joined(form.Memo1->lines()), "300.5|41 42 00 43");
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({300.5}));
-    EXPECT_EQ(form.bleLink->textBuffer(), "301.");
+    EXPECT_EQ(form.ble()->textBuffer(), "301.");
 }
 
 // Resuming must not complete a line whose start arrived before the pause.
@@ -209,7 +209,7 @@ TEST(BleLink, APauseDropsTheHalfReceivedLine) {
 TEST(BleLink, CONNECTIsRefusedWhileConnectingAndAutoConnectWaitsItsDelay) {
     BleFixture fixture(QString(), BleTimings{});
     TForm1& form = fixture.form();
-    EXPECT_EQ(form.bleAutoConnectTimer.interval(), 1500);
+    EXPECT_EQ(form.bleAutoConnectWait().interval(), 1500);
     fixture.connectScan("KVEX", {kKvex});
     EXPECT_EQ(fixture.ble().count("discover 5000"), 1);
     form.CONNECT->click();
@@ -226,13 +226,13 @@ TEST(BleLink, LossOfAStreamingLinkReconnectsOnceToTheSameTarget) {
     Pump();
     EXPECT_EQ(Status(form), "Reconnecting...");
     EXPECT_EQ(form.Shape1->brushColor(), kRed);
-    EXPECT_FALSE(form.bleLink->connected());
+    EXPECT_FALSE(form.ble()->connected());
     EXPECT_EQ(ble.count("discover"), 1);
     form.Edit2->setText("typed meanwhile");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return ble.count("discover") == 2; }, kWaitMs));
     EXPECT_EQ(form.Edit2->text(), "KVEX");
-    EXPECT_EQ(form.bleLink->target().name, "KVEX");
+    EXPECT_EQ(form.ble()->target().name, "KVEX");
     EXPECT_EQ(Status(form), "Connecting...");
     ble.endScan();
     Pump();
@@ -286,7 +286,7 @@ TEST(BleLink, AutoConnectStartsAfterStartOnlyWhenTickedWithAnAdapter) {
         if (c.connects) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.ble().count("discover") == 1; }, kWaitMs));
             EXPECT_EQ(Status(form), "Connecting...");
-            EXPECT_EQ(form.bleLink->target().name, "KVEX");
+            EXPECT_EQ(form.ble()->target().name, "KVEX");
         } else {
             QTest::qWait(50);
             EXPECT_TRUE(QTest::qWaitFor([&] { return Joined(form.Memo2->lines()) == c.status.toStdString(); },

@@ -25,7 +25,7 @@ TEST(ShotIntake, QueuedLinesAreAddedInOrderByOneDrain) {
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.1, 302.2, 303.3}));
     EXPECT_EQ(form.shotIntake().waiting(), 0u);
     EXPECT_FALSE(form.shotIntake().live());
-    EXPECT_FALSE(form.deferChartRepaint);
+    EXPECT_FALSE(form.shotChart().repaintDeferred());
 }
 
 TEST(ShotIntake, ALineWithoutANumberUsesNoShotNumber) {
@@ -218,7 +218,7 @@ TEST(ShotIntake, AFloodIsAddedInSlicesWithTheEventLoopTurningBetweenThem) {
         ASSERT_DOUBLE_EQ(form.shotSession().shownMps()[i], kFloodLines - static_cast<double>(kept) + 1 + i) << i;
     EXPECT_EQ(form.Memo1->line(form.Memo1->lineCount() - 1), QString::number(kFloodLines));
     EXPECT_FALSE(form.shotIntake().live());
-    EXPECT_FALSE(form.deferChartRepaint);
+    EXPECT_FALSE(form.shotChart().repaintDeferred());
 }
 
 TEST(ShotIntake, ClosingDuringAFloodStopsTheDrain) {

@@ -30,7 +30,7 @@ struct SerialFixture {
 
     TForm1& form() { return fixture.form(); }
     // Everything written so far has been read out of the device by the reader.
-    bool consumed() { return pty->sent() && BytesWaiting(form().serialLink.handle()) == 0; }
+    bool consumed() { return pty->sent() && BytesWaiting(form().serial().handle()) == 0; }
     bool waitForShots(int n) {
         return QTest::qWaitFor([&] { return form().Memo1->lineCount() >= n; }, kWaitMs);
     }
@@ -49,8 +49,8 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
 
     form.Button1Click();
-    ASSERT_TRUE(form.serialLink.isOpen());
-    EXPECT_TRUE(form.serialLink.readerActive());
+    ASSERT_TRUE(form.serial().isOpen());
+    EXPECT_TRUE(form.serial().readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
     EXPECT_EQ(form.Settings().readString("Settings", "ComPort", QString()), QStringLiteral("ttyUSB0"));
     EXPECT_TRUE(s.fixture.prompts().messages.isEmpty());
@@ -67,8 +67,8 @@ TEST(SerialLink, OpenReadsTheMeterAndCloseStopsTheReader) {
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.5, 302.5, 303.5, 312.5}));
 
     form.Button1Click();
-    EXPECT_FALSE(form.serialLink.isOpen());
-    EXPECT_FALSE(form.serialLink.readerActive());
+    EXPECT_FALSE(form.serial().isOpen());
+    EXPECT_FALSE(form.serial().readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     // Closed for good: another program can have the device now.
     SerialPort other;
@@ -95,8 +95,8 @@ TEST(SerialLink, OpenFailuresAreShownOnlyWhenThePersonPressedOpen) {
             QStringLiteral("CreateFile error: %1 (the port is in use by another program)").arg(EWOULDBLOCK),
             QStringLiteral("CreateFile error: 2 (the port does not exist: is the meter plugged in?)")};
         EXPECT_EQ(s.fixture.prompts().messages, interactive ? expected : QStringList()) << interactive;
-        EXPECT_FALSE(form.serialLink.isOpen());
-        EXPECT_FALSE(form.serialLink.readerActive());
+        EXPECT_FALSE(form.serial().isOpen());
+        EXPECT_FALSE(form.serial().readerActive());
         EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     }
 }
@@ -108,7 +108,7 @@ TEST(SerialLink, OpenWithAnEmptyListAsksForAPort) {
     form.Button1Click();
     EXPECT_EQ(fixture.prompts().messages, QStringList({"Select port COM."}));
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
-    EXPECT_FALSE(form.serialLink.isOpen());
+    EXPECT_FALSE(form.serial().isOpen());
     EXPECT_FALSE(form.OpenSerialPort(false));
     EXPECT_EQ(fixture.prompts().messages.size(), 1);
 }
@@ -133,10 +133,10 @@ TEST(SerialLink, ReopensTheLastPortShortlyAfterStart) {
         ASSERT_TRUE(s.pty->ready());
         if (c.held)
             holder = std::make_unique<PortHolder>(s.pty->device());
-        EXPECT_FALSE(form.serialLink.isOpen()) << c.ini;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.reopenPortTimer.isActive(); }, kWaitMs));
-        EXPECT_EQ(form.serialLink.isOpen(), c.opens) << c.ini;
-        EXPECT_EQ(form.serialLink.readerActive(), c.opens) << c.ini;
+        EXPECT_FALSE(form.serial().isOpen()) << c.ini;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.portReopenWait().isActive(); }, kWaitMs));
+        EXPECT_EQ(form.serial().isOpen(), c.opens) << c.ini;
+        EXPECT_EQ(form.serial().readerActive(), c.opens) << c.ini;
         EXPECT_EQ(form.Button1->text(), c.opens ? QStringLiteral("CLOSE") : QStringLiteral("OPEN")) << c.ini;
         EXPECT_TRUE(s.fixture.prompts().messages.isEmpty()) << c.ini;
     }
@@ -212,8 +212,8 @@ TEST(SerialLink, ClosingTheWindowDropsThePartialLineAndAddsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.consumed(); }, kWaitMs));
 
     s.fixture.close();
-    EXPECT_FALSE(form.serialLink.readerActive());
-    EXPECT_FALSE(form.serialLink.isOpen());
+    EXPECT_FALSE(form.serial().readerActive());
+    EXPECT_FALSE(form.serial().isOpen());
     ASSERT_TRUE(s.pty->send("302\n303\n"));
     QTest::qWait(100);
     EXPECT_EQ(form.shotIntake().queue().takeAll(), std::deque<QString>());
@@ -242,8 +242,8 @@ TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
     s.pty->vanish();
     // The reader has ended; the link waits for the device with a look every few hundred milliseconds.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return form.serialLink.state() == SerialLink::State::Waiting; }, kWaitMs));
-    EXPECT_FALSE(form.serialLink.readerActive());
+        QTest::qWaitFor([&] { return form.serial().state() == SerialLink::State::Waiting; }, kWaitMs));
+    EXPECT_FALSE(form.serial().readerActive());
 
     const double before = ProcessCpuSeconds();
     QTest::qWait(1000);
@@ -254,7 +254,7 @@ TEST(SerialLink, AVanishedDeviceNeitherCrashesNorSpins) {
     EXPECT_EQ(form.Button1->text(), QStringLiteral("WAITING"));
 
     form.Button1Click();
-    EXPECT_FALSE(form.serialLink.readerActive());
+    EXPECT_FALSE(form.serial().readerActive());
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     EXPECT_EQ(form.Memo1->shotLines(), QStringList({"315"}));
 }

@@ -69,7 +69,7 @@ struct Producer {
             } else {
                 // The Bluetooth LE producer's hand-over: queue, and post through the window's wiring of the
                 // link while the queue's lock is held.
-                form.shotIntake().queue().push(MeterLine(id, n), [this] { emit form.bleLink->linesQueued(); });
+                form.shotIntake().queue().push(MeterLine(id, n), [this] { emit form.ble()->linesQueued(); });
             }
             push.after = phase.load();
             completed.store(n);

@@ -53,10 +53,10 @@ public:
     }
     bool send(const QByteArray& bytes) { return pty->ready() && pty->send(bytes); }
     bool ready() const { return pty->ready(); }
-    bool consumed() { return pty->sent() && BytesWaiting(form().serialLink.handle()) == 0; }
+    bool consumed() { return pty->sent() && BytesWaiting(form().serial().handle()) == 0; }
     bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWaitMs); }
     bool waitForState(SerialLink::State state) {
-        return waitFor([&] { return form().serialLink.state() == state; });
+        return waitFor([&] { return form().serial().state() == state; });
     }
     bool waitForShots(std::size_t n) {
         return waitFor([&] { return form().shotSession().shownMps().size() >= n; });
@@ -108,7 +108,7 @@ TEST(SerialFaults, UnpluggedThenBackUnderTheSameNameWithNoShotLost) {
     TForm1& form = meter.form();
     ASSERT_TRUE(meter.ready());
     form.Button1Click();
-    ASSERT_TRUE(form.serialLink.isOpen());
+    ASSERT_TRUE(form.serial().isOpen());
     ASSERT_TRUE(meter.send("301.5 m/s nr 1\r\n31"));
     ASSERT_TRUE(meter.waitForShots(1));
     ASSERT_TRUE(meter.waitFor([&] { return meter.consumed(); }));
@@ -116,12 +116,12 @@ TEST(SerialFaults, UnpluggedThenBackUnderTheSameNameWithNoShotLost) {
     meter.unplug();
     // Said where the person looks: the status line, the button, the port box, and the list with the time.
     ASSERT_TRUE(meter.waitFor([&] { return form.Button1->text() == QStringLiteral("WAITING"); }));
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Waiting);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Waiting);
     EXPECT_EQ(form.Label20->text(), QStringLiteral("Meter on ttyUSB0 disconnected: waiting for it"));
     EXPECT_FALSE(form.ComboBox1->isEnabled());
     EXPECT_EQ(form.ComboBox1->currentIndex(), -1);
     EXPECT_EQ(form.ComboBox1->placeholderText(), QStringLiteral("ttyUSB0 (gone)"));
-    EXPECT_FALSE(form.serialLink.readerActive());
+    EXPECT_FALSE(form.serial().readerActive());
     ASSERT_TRUE(meter.waitFor([&] { return LogLines(*form.Memo1).size() >= 2; }));
     // The "31" cut off by the unplug is no shot, only a log line says so.
     EXPECT_EQ(form.Memo1->shotLines(), QStringList({"301.5"}));
@@ -133,7 +133,7 @@ TEST(SerialFaults, UnpluggedThenBackUnderTheSameNameWithNoShotLost) {
     const double cpu = CpuWhileWaiting();
     ASSERT_GE(cpu, 0);
     EXPECT_LT(cpu, 0.1) << "the wait for the device spins";
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Waiting);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Waiting);
 
     // Plugged in again: the window takes the device back by itself (within a tenth of a second; a
     // pseudo-terminal keeps nothing sent before that) and the meter's next shots all arrive.
@@ -143,7 +143,7 @@ TEST(SerialFaults, UnpluggedThenBackUnderTheSameNameWithNoShotLost) {
     ASSERT_TRUE(meter.send("320 m/s nr 2\r\n321 m/s nr 3\r\n"));
     ASSERT_TRUE(meter.waitForShots(3));
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({301.5, 320, 321}));
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Open);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Open);
     EXPECT_EQ(form.Button1->text(), QStringLiteral("CLOSE"));
     EXPECT_TRUE(form.ComboBox1->isEnabled());
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB0"));
@@ -177,7 +177,7 @@ TEST(SerialFaults, TheStatusLineSaysWhenTheMeterIsBack) {
     ASSERT_TRUE(meter.waitForState(SerialLink::State::Open));
     EXPECT_TRUE(Matches(form.Label20->text(), QStringLiteral("Meter on ttyUSB0 back after \\d+ s")))
         << form.Label20->text().toStdString();
-    EXPECT_TRUE(form.serialLink.readerActive());
+    EXPECT_TRUE(form.serial().readerActive());
     EXPECT_EQ(form.ComboBox1->placeholderText(), QString());
 }
 
@@ -191,7 +191,7 @@ TEST(SerialFaults, ClosingWhileWaitingStopsTheWait) {
     ASSERT_TRUE(meter.waitForState(SerialLink::State::Waiting));
 
     form.Button1Click();
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Closed);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Closed);
     EXPECT_EQ(form.Button1->text(), QStringLiteral("OPEN"));
     EXPECT_TRUE(form.ComboBox1->isEnabled());
     EXPECT_EQ(form.Label20->text(), QStringLiteral("Meter on ttyUSB0: stopped waiting"));
@@ -210,12 +210,12 @@ TEST(SerialFaults, ClosingWhileWaitingStopsTheWait) {
     meter.plugIn();
     ASSERT_TRUE(meter.send("302\n"));
     QTest::qWait(4 * SerialLink::kRetryPeriodMs);
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Closed);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Closed);
     EXPECT_EQ(form.Memo1->shotLines(), QStringList({"301"}));
 
     // OPEN takes it as a fresh start: what waited from before is not taken for a new shot.
     form.Button1Click();
-    ASSERT_TRUE(form.serialLink.isOpen());
+    ASSERT_TRUE(form.serial().isOpen());
     ASSERT_TRUE(meter.send("303\n"));
     ASSERT_TRUE(meter.waitForShots(2));
     EXPECT_EQ(form.Memo1->shotLines(), QStringList({"301", "303"}));
@@ -239,14 +239,14 @@ TEST(SerialFaults, TheSameAdapterComesBackUnderAnotherName) {
     SocatPty other(QFileInfo(meter.device(QStringLiteral("ttyUSB0"))).absolutePath());
     ASSERT_TRUE(other.ready());
     QTest::qWait(4 * SerialLink::kRetryPeriodMs);
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Waiting);
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Waiting);
 
     meter.plugIn(QStringLiteral("ttyUSB1"), true);
     ASSERT_TRUE(meter.waitForState(SerialLink::State::Open));
     ASSERT_TRUE(meter.send("302\n"));
     ASSERT_TRUE(meter.waitForShots(2));
     EXPECT_EQ(form.Memo1->shotLines(), QStringList({"301", "302"}));
-    EXPECT_EQ(form.serialLink.portName(), QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(form.serial().portName(), QStringLiteral("ttyUSB1"));
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("ttyUSB1"));
     EXPECT_TRUE(Matches(form.Memo1->lines().at(form.Memo1->lineCount() - 2),
                         GapLog(QStringLiteral("Meter on ttyUSB0 back as ttyUSB1 at ") + kClock)))
@@ -289,8 +289,8 @@ TEST(SerialFaults, RepeatedUnplugsWhileTheMeterSendsAndAWindowClosedWhileTheDevi
         meter.unplug();
         QTest::qWait(30);
         form.CloseSerialPort();
-        EXPECT_FALSE(form.serialLink.readerActive());
-        EXPECT_EQ(form.serialLink.state(), SerialLink::State::Closed);
+        EXPECT_FALSE(form.serial().readerActive());
+        EXPECT_EQ(form.serial().state(), SerialLink::State::Closed);
         meter.plugIn();
         ASSERT_TRUE(meter.ready());
     }
@@ -302,10 +302,10 @@ TEST(SerialFaults, RepeatedUnplugsWhileTheMeterSendsAndAWindowClosedWhileTheDevi
     meter.unplug();
     ASSERT_TRUE(meter.waitForState(SerialLink::State::Waiting));
     meter.window().close();
-    EXPECT_FALSE(form.serialLink.readerActive());
-    EXPECT_FALSE(form.serialLink.isOpen());
-    EXPECT_EQ(form.serialLink.state(), SerialLink::State::Closed);
+    EXPECT_FALSE(form.serial().readerActive());
+    EXPECT_FALSE(form.serial().isOpen());
+    EXPECT_EQ(form.serial().state(), SerialLink::State::Closed);
     meter.plugIn();
     QTest::qWait(4 * SerialLink::kRetryPeriodMs);
-    EXPECT_FALSE(form.serialLink.isOpen());
+    EXPECT_FALSE(form.serial().isOpen());
 }

@@ -33,3 +33,8 @@ std::optional<int> ScriptedPrompts::chooseString(QWidget*, const StringChoiceQue
     stringQuestions.append(question);
     return TakeOr(stringAnswers, std::optional<int>());
 }
+
+bool ScriptedPrompts::takeStatedWeight(QWidget*, const WeightOffer& offer) {
+    weightOffers.append(offer);
+    return TakeOr(weightAnswers, false);
+}

@@ -13,16 +13,19 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
 
     // Answers are taken in order; an empty script answers "cancel".
     std::deque<QString> saveAnswers;
     std::deque<QString> openAnswers;
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<int>> stringAnswers;
+    std::deque<bool> weightAnswers;
 
     QStringList messages;
     QList<FileDialogRequest> saveRequests;
     QList<FileDialogRequest> openRequests;
     QList<RangeCutQuestion> confirmQuestions;
     QList<StringChoiceQuestion> stringQuestions;
+    QList<WeightOffer> weightOffers;
 };

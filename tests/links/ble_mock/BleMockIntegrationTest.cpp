@@ -122,7 +122,7 @@ TEST_F(BleMockIntegration, ACharacteristicFoundThroughItsCccdStreams) {
     ASSERT_TRUE(waitForShots(1));
     EXPECT_EQ(form.shotSession().shownMps(), std::vector<double>({320.5}));
     EXPECT_EQ(Status(form), "Connected");
-    EXPECT_EQ(form.bleLink->notifyCharacteristic()->uuid, QUuid("{6e400003-b5a3-f393-e0a9-e50e24dcca9e}"));
+    EXPECT_EQ(form.ble()->notifyCharacteristic()->uuid, QUuid("{6e400003-b5a3-f393-e0a9-e50e24dcca9e}"));
 }
 
 // ---- Against a BlueZ that holds its name but never answers (run_ble_integration.sh ... silent) ----

@@ -1,0 +1,53 @@
+// The strings window beside the main window: opening it, the main window's shots as its snapshot source, and
+// the live shots its ladder takes.
+#include "app/TForm1.h"
+#include "chart/StringsWindow.h"
+#include "files/stats_report.h"
+
+namespace {
+
+// The shots of the series that the shown values inside the range stand for; none while a tool's result is
+// shown, whose values are differences and not shots.
+QList<ShotRecord> ShotsAt(const ShotSession& session, const QList<double>& chartX) {
+    QList<ShotRecord> shots;
+    if (session.showsResult() || session.shownCount() != session.shotCount())
+        return shots;
+    const double first = session.shownX(0);
+    for (double x : chartX) {
+        const qsizetype index = static_cast<qsizetype>(x - first);
+        if (index >= 0 && index < session.shotCount())
+            shots.append(session.shots()[index]);
+    }
+    return shots;
+}
+
+} // namespace
+
+void TForm1::OpenStringsWindow() {
+    StringsWindow* window = findChild<StringsWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        // A window of its own that the main window still owns, so it closes and goes away with it.
+        window = new StringsWindow(this);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("VELORA strings"));
+        window->setSeriesSource([this] { return CurrentSeriesSnapshot(); });
+        connect(&session, &ShotSession::shotAdded, window,
+                [window](const ShotRecord& shot, bool) { window->addLiveShot(shot); });
+    }
+    window->setUnit(SpeedUnitOf(Units()));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::UpdateStringsWindowUnit() {
+    if (StringsWindow* window = findChild<StringsWindow*>(QString(), Qt::FindDirectChildrenOnly))
+        window->setUnit(SpeedUnitOf(Units()));
+}
+
+SeriesSnapshot TForm1::CurrentSeriesSnapshot() const {
+    if (!range.selects())
+        return {session.shots(), QStringLiteral("Whole series")};
+    return {ShotsAt(session, RangeSelection().shotNumbers), QStringLiteral("A-B range")};
+}

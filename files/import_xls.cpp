@@ -1,0 +1,160 @@
+// Garmin ShotView XLS exports (Android, Excel 97-2003): one sheet per string, the XLSX layout, read through
+// FreeXL.
+#include "files/import.h"
+#include "files/import_shotview.h"
+#include "files/import_text.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cerrno>
+#include <freexl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kReaderName = ImportReaderName(ImportReader::ShotViewXls);
+
+// ShotView writes nine columns; anything past this is ignored.
+constexpr unsigned short kMaxColumns = 64;
+constexpr unsigned int kMaxSheets = 1000;
+// The cells of all sheets together: far more than any export holds, few enough to read in a moment.
+constexpr quint64 kMaxCells = 4'000'000;
+
+// FreeXL opens a path: the bytes become a file in memory that /proc/self/fd names.
+class MemoryFile {
+public:
+    explicit MemoryFile(const QByteArray& bytes) : fd(::memfd_create("velora-xls", MFD_CLOEXEC)) {
+        written = fd >= 0 && writeAll(bytes);
+    }
+    ~MemoryFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    bool ok() const { return written; }
+    QByteArray path() const { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
+
+private:
+    bool writeAll(const QByteArray& bytes) const {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+
+    int fd;
+    bool written = false;
+};
+
+// An open workbook; FreeXL wants its handle closed even when opening failed.
+class Workbook {
+public:
+    explicit Workbook(const QByteArray& path) : status(freexl_open(path.constData(), &handle)) {}
+    ~Workbook() {
+        if (handle)
+            freexl_close(handle);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    unsigned int info(unsigned short what) const {
+        unsigned int value = 0;
+        return freexl_get_info(handle, what, &value) == FREEXL_OK ? value : 0;
+    }
+
+    const void* handle = nullptr;
+    const int status;
+};
+
+QString CellText(const FreeXL_CellValue& cell) {
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return QString::number(cell.value.double_value, 'g', QLocale::FloatingPointShortest);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+    default:
+        return {};
+    }
+}
+
+QStringList ReadRow(const Workbook& book, unsigned int row, unsigned short columns) {
+    QStringList cells;
+    for (unsigned short column = 0; column < columns; ++column) {
+        FreeXL_CellValue cell{};
+        cells.append(freexl_get_cell_value(book.handle, row, column, &cell) == FREEXL_OK ? CellText(cell)
+                                                                                         : QString());
+    }
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells;
+}
+
+struct SheetRead {
+    std::optional<WorkbookSheet> sheet;
+    QString error;
+};
+
+SheetRead ReadSheet(const Workbook& book, unsigned short index, quint64& cellBudget) {
+    const char* name = nullptr;
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_get_worksheet_name(book.handle, index, &name) != FREEXL_OK ||
+        freexl_select_active_worksheet(book.handle, index) != FREEXL_OK ||
+        freexl_worksheet_dimensions(book.handle, &rows, &columns) != FREEXL_OK)
+        return {std::nullopt, QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1)};
+    columns = std::min(columns, kMaxColumns);
+    const quint64 cells = quint64(rows) * columns;
+    if (cells > cellBudget)
+        return {std::nullopt, QStringLiteral("The workbook holds more cells than any shot export; it was not "
+                                             "read.")};
+    cellBudget -= cells;
+    WorkbookSheet sheet;
+    sheet.name = name ? QString::fromUtf8(name) : QString();
+    for (unsigned int row = 0; row < rows; ++row)
+        sheet.rows.append(ReadRow(book, row, columns));
+    return {sheet, {}};
+}
+
+} // namespace
+
+ImportResult ReadShotViewXls(const QByteArray& bytes, const QString&, const ImportOptions&) {
+    if (auto refused = RefuseOversized(bytes, kReaderName))
+        return *refused;
+    if (!IsOleCompoundFile(bytes))
+        return RefusedImport(kReaderName, QStringLiteral("Not an Excel 97-2003 workbook (.xls)."));
+    const MemoryFile file(bytes);
+    if (!file.ok())
+        return RefusedImport(kReaderName, QStringLiteral("The workbook could not be handed to FreeXL."));
+    const Workbook book(file.path());
+    if (book.status != FREEXL_OK)
+        return RefusedImport(kReaderName, QStringLiteral("The file is not a readable Excel 97-2003 workbook "
+                                                         "(damaged, or it ended early; FreeXL error %1).")
+                                              .arg(book.status));
+    if (book.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+        return RefusedImport(kReaderName, QStringLiteral("The workbook is password-protected."));
+    QList<WorkbookSheet> sheets;
+    quint64 cellBudget = kMaxCells;
+    const unsigned int count = std::min(book.info(FREEXL_BIFF_SHEET_COUNT), kMaxSheets);
+    for (unsigned int index = 0; index < count; ++index) {
+        const SheetRead read = ReadSheet(book, static_cast<unsigned short>(index), cellBudget);
+        if (!read.sheet)
+            return RefusedImport(kReaderName, read.error);
+        sheets.append(*read.sheet);
+    }
+    return ReadShotViewSheets(sheets, kReaderName);
+}
