@@ -191,6 +191,7 @@ void TForm1::CreateControls() {
     SpeedButton2 = MakeButton<QToolButton>(client, {848, 278, 44, 24}, QStringLiteral("XN"));
     SpeedButton4 = MakeButton<QToolButton>(client, {896, 278, 44, 24}, QStringLiteral("+"));
     SpeedButton9 = MakeButton<QToolButton>(client, {944, 278, 44, 24}, QStringLiteral("-"));
+    CreateStringsButton();
 
     Panel1 = new QFrame(client);
     Panel1->setGeometry(0, 520, 1002, 40);

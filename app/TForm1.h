@@ -437,6 +437,7 @@ private:
     bool InsideStatsGrid(const QObject* watched) const;
     // The strings window's unit follows the main window's; its snapshot is the whole series or the A-B range.
     void UpdateStringsWindowUnit();
+    void CreateStringsButton();
     SeriesSnapshot CurrentSeriesSnapshot() const;
 
     void CreateControls();

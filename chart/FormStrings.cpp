@@ -1,8 +1,11 @@
 // The strings window beside the main window: opening it, the main window's shots as its snapshot source, and
 // the live shots its ladder takes.
 #include "app/TForm1.h"
+#include "app/VeloraApplication.h"
 #include "chart/StringsWindow.h"
 #include "files/stats_report.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -22,6 +25,18 @@ QList<ShotRecord> ShotsAt(const ShotSession& session, const QList<double>& chart
 }
 
 } // namespace
+
+// In the free place of the chart's row, so that no control of the design moves.
+void TForm1::CreateStringsButton() {
+    auto* button = new QToolButton(client);
+    button->setObjectName(QStringLiteral("StringsButton"));
+    button->setText(QStringLiteral("STRINGS"));
+    button->setGeometry(640, 278, 90, 24);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(QStringLiteral("Strings side by side (Ctrl+L): compare loads, shoot a ladder, graph "
+                                      "velocity against charge"));
+    connect(button, &QToolButton::clicked, this, ReportingErrors([this] { OpenStringsWindow(); }));
+}
 
 void TForm1::OpenStringsWindow() {
     StringsWindow* window = findChild<StringsWindow*>(QString(), Qt::FindDirectChildrenOnly);
