@@ -64,3 +64,12 @@ std::optional<int> WidgetPrompts::chooseString(QWidget* parent, const StringChoi
     StringChoiceDialog dialog(parent, question);
     return dialog.ask();
 }
+
+bool WidgetPrompts::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString WidgetPrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}

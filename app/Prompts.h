@@ -42,6 +42,10 @@ public:
     virtual bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) = 0;
     // The index of the chosen string, kAllStrings for all of them, or nothing when cancelled.
     virtual std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) = 0;
+    // true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The chosen folder, or empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 
 // Real dialogs.
@@ -52,4 +56,6 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 };

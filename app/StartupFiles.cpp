@@ -53,6 +53,14 @@ std::optional<int> StartupFilePrompts::chooseString(QWidget* parent, const Strin
     return inner->chooseString(parent, question);
 }
 
+bool StartupFilePrompts::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return inner->confirm(parent, caption, text);
+}
+
+QString StartupFilePrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+    return inner->chooseFolder(parent, caption, folder);
+}
+
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths) {
     for (const QString& path : paths) {
         MatchFileFormat(form, path);

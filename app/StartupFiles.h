@@ -18,6 +18,8 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }

@@ -363,6 +363,16 @@ public:
     bool InsideStatsGrid(const QObject* watched) const;
     StatsView* OpenedStatsView() const;
 
+    // ---- Preferences and control tips (app/FormPreferences.cpp, chart/FormLayout.cpp) ----
+    void OpenPreferences(); // Ctrl+, or the preferences button
+    // The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
+    void ApplyPreferenceChanges(const QList<IniWrite>& writes);
+    // The chart's points anew from the session's shown values (after the chart's type or colours changed).
+    void ShowChartPoints();
+    // What each control does and its key, from one table.
+    void ShowControlTips();
+    QString ControlTip(const QWidget* control) const;
+
     // ---- Controls (design names) ----
     QWidget* client = nullptr;           // the central widget every control is placed on
     MemoBox* Memo1 = nullptr;            // the shot list: one velocity line per shot (or a tool result)

@@ -24,6 +24,8 @@ public:
     QString openFileName(QWidget*, const FileDialogRequest&) override { return path; }
     bool confirmRangeCut(QWidget*, const RangeCutQuestion&) override { return false; }
     std::optional<int> chooseString(QWidget*, const StringChoiceQuestion&) override { return kAllStrings; }
+    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 QStringList ShotTexts(int count) {

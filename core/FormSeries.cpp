@@ -121,12 +121,7 @@ void TForm1::ShowNewestAndStats() {
 
 void TForm1::ConnectSessionToChart() {
     // The chart's points are the shown values; its look (colours, axes, view) stays the window's to set.
-    connect(&session, &ShotSession::shotsReplaced, this, [this] {
-        ClearChartPoints();
-        const QList<double>& values = session.shownValues();
-        for (int i = 0; i < values.size(); ++i)
-            AddChartPoint(session.shownX(i), values[i], i > 0, i > 0 ? values[i - 1] : 0);
-    });
+    connect(&session, &ShotSession::shotsReplaced, this, [this] { ShowChartPoints(); });
     connect(&session, &ShotSession::shotAdded, this, [this](const ShotRecord&, bool shown) {
         const int count = session.shownCount();
         if (!shown || count == 0)
@@ -138,6 +133,13 @@ void TForm1::ConnectSessionToChart() {
         if (activeSeries)
             activeSeries->deleteOldest(count);
     });
+}
+
+void TForm1::ShowChartPoints() {
+    ClearChartPoints();
+    const QList<double>& values = session.shownValues();
+    for (int i = 0; i < values.size(); ++i)
+        AddChartPoint(session.shownX(i), values[i], i > 0, i > 0 ? values[i - 1] : 0);
 }
 
 void TForm1::ShowStatsReadout() {

@@ -33,3 +33,12 @@ std::optional<int> ScriptedPrompts::chooseString(QWidget*, const StringChoiceQue
     stringQuestions.append(question);
     return TakeOr(stringAnswers, std::optional<int>());
 }
+
+bool ScriptedPrompts::confirm(QWidget*, const QString&, const QString& text) {
+    yesNoQuestions.append(text);
+    return TakeOr(yesNoAnswers, false);
+}
+
+QString ScriptedPrompts::chooseFolder(QWidget*, const QString&, const QString&) {
+    return TakeOr(folderAnswers, QString());
+}

@@ -13,16 +13,21 @@ public:
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 
     // Answers are taken in order; an empty script answers "cancel".
     std::deque<QString> saveAnswers;
     std::deque<QString> openAnswers;
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<int>> stringAnswers;
+    std::deque<bool> yesNoAnswers;
+    std::deque<QString> folderAnswers;
 
     QStringList messages;
     QList<FileDialogRequest> saveRequests;
     QList<FileDialogRequest> openRequests;
     QList<RangeCutQuestion> confirmQuestions;
     QList<StringChoiceQuestion> stringQuestions;
+    QStringList yesNoQuestions;
 };
