@@ -4,6 +4,7 @@
 #include "app/Styles.h"
 #include "app/TForm1.h"
 #include "app/settings_keys.h"
+#include "chart/ChartWidget.h"
 #include "chart/shot_view.h"
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
@@ -34,6 +35,7 @@ namespace {
 
 const QString kNextStart = QStringLiteral("from the next start");
 constexpr int kPreviewDots = 10;
+constexpr int kShotsPreviewMs = 250;
 // A run of velocities that rises, falls and stays, for the point-colour preview.
 constexpr double kSampleVelocities[kPreviewDots] = {812, 815, 809, 809, 818, 811, 814, 816, 816, 810};
 
@@ -47,7 +49,10 @@ QLabel* SmallLabel(const QString& text, QWidget* parent) {
 }
 
 QLabel* HelpLabel(const PrefField& field, QWidget* parent) {
-    QLabel* help = SmallLabel(field.help, parent);
+    const QString range = field.kind == FieldKind::Integer
+                              ? QStringLiteral(" (%1 to %2)").arg(field.minimum).arg(field.maximum)
+                              : QString();
+    QLabel* help = SmallLabel(field.help + range, parent);
     help->setForegroundRole(QPalette::PlaceholderText);
     return help;
 }
@@ -154,8 +159,18 @@ PreferencesWindow::PreferencesWindow(TForm1& owner) : QDialog(&owner), form(owne
     groups->setCurrentRow(0);
     refresh();
     // The filter preview follows the shots while the window is open.
-    connect(&form.shotSession(), &ShotSession::shotsReplaced, this, [this] { refresh(); });
-    connect(&form.shotSession(), &ShotSession::shotAdded, this, [this] { refresh(); });
+    shotsPreviewTimer.setSingleShot(true);
+    shotsPreviewTimer.setInterval(kShotsPreviewMs);
+    connect(&shotsPreviewTimer, &QTimer::timeout, this, [this] {
+        if (const FieldEditor* velocity = find(IniSection::Filter, IniKey::Velocity))
+            showPreview(*velocity);
+    });
+    auto shotsChanged = [this] {
+        if (!shotsPreviewTimer.isActive())
+            shotsPreviewTimer.start();
+    };
+    connect(&form.shotSession(), &ShotSession::shotsReplaced, this, shotsChanged);
+    connect(&form.shotSession(), &ShotSession::shotAdded, this, shotsChanged);
     resize(780, 600);
 }
 
@@ -335,8 +350,9 @@ void PreferencesWindow::showPreview(const FieldEditor& editor) {
         return;
     }
     if (field.key == IniKey::ChartColor) {
-        preview->setPixmap(PointColoursPicture(editor.text().toInt(), palette().color(QPalette::Highlight),
-                                               palette().color(QPalette::Base)));
+        // On the chart's white plot, in the line series' own colour where the mode leaves it.
+        preview->setPixmap(PointColoursPicture(editor.text().toInt(), form.Chart1->lineSeries().seriesColor(),
+                                               Qt::white));
         return;
     }
     if (field.kind == FieldKind::Mask) {
@@ -375,7 +391,12 @@ QString PreferencesWindow::filterPreview() const {
     if (!CheckFilterRule(shotsRule, true).problem.isEmpty() || !CheckFilterRule(velocityRule, false).problem.isEmpty())
         return QString();
     const QList<double> shots = CurrentShots(form);
-    return FilterPreviewText(PreviewFilter(shots, shotsRule, velocityRule), shots);
+    const FilterPreview preview = PreviewFilter(shots, shotsRule, velocityRule);
+    QString text = FilterPreviewText(preview, shots);
+    if (preview.anyRule && typed(IniSection::Filter, IniKey::Filter) != QLatin1String("1"))
+        text += QStringLiteral("\nThe filter is off: LOAD and live shots keep every shot; FILTER (Ctrl+F) "
+                               "applies the rules.");
+    return text;
 }
 
 void PreferencesWindow::showMessage(const QString& text, bool problem) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QTimer>
 #include <functional>
 
 class TForm1;
@@ -73,4 +74,6 @@ private:
     QStackedWidget* pages = nullptr;
     QLabel* messageLine = nullptr;
     bool filling = false; // the fields are being filled, not typed
+    // New shots renew the filter preview at most this often, so a flood of shots costs the window little.
+    QTimer shotsPreviewTimer;
 };

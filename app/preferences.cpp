@@ -55,14 +55,13 @@ PrefField Mask(const QString& key, const QString& label, const QString& help, do
 }
 
 // Folder, name pattern and INDEX of one naming section.
-QList<PrefField> NamingFields(PrefGroup group, const QString& section, const QString& what) {
+QList<PrefField> NamingFields(PrefGroup group, const QString& section) {
     return {
         Field(group, section, IniKey::Folder, QStringLiteral("Folder"),
-              QStringLiteral("Where %1 go: ./ beside the program, ~/ in your home folder, empty: %2")
-                  .arg(what, DefaultFolderFor(section)),
+              QStringLiteral("./ is beside the program, ~/ your home folder; empty: %1").arg(DefaultFolderFor(section)),
               FieldKind::Folder),
         Field(group, section, IniKey::FileName, QStringLiteral("File name"),
-              QStringLiteral("$ is replaced by the number below, %% by the tool's name (SYM, CMP, DV)"),
+              QStringLiteral("$ is replaced by the number below, % by the tool's name (SYM, CMP, DV)"),
               FieldKind::NamePattern),
         Field(group, section, IniKey::Index, QStringLiteral("Next number"),
               QStringLiteral("Digits only; the number goes up by one after each numbered file"), FieldKind::Index),
@@ -148,8 +147,8 @@ QList<PrefField> FilesFields() {
                            QStringLiteral("CSV files get a Time column with each shot's arrival"),
                            FieldKind::Flag);
     QList<PrefField> fields{format, time};
-    fields += NamingFields(g, IniSection::ShotFiles, QStringLiteral("the files SAVE writes"));
-    QList<PrefField> image = NamingFields(g, IniSection::Image, QStringLiteral("the statistics images (IM)"));
+    fields += NamingFields(g, IniSection::ShotFiles);
+    QList<PrefField> image = NamingFields(g, IniSection::Image);
     for (PrefField& field : image)
         field.label = QStringLiteral("Image ") + field.label.toLower();
     return fields + image;
@@ -157,10 +156,10 @@ QList<PrefField> FilesFields() {
 
 QList<PrefField> AutosaveFields() {
     const PrefGroup g = PrefGroup::Autosave;
-    QList<PrefField> fields{Integer(g, IniSection::Autosave, IniKey::Aut, QStringLiteral("Every"),
+    QList<PrefField> fields{Integer(g, IniSection::Autosave, IniKey::Aut, QStringLiteral("Every N shots"),
                                     QStringLiteral("Shots between two autosaves; 0 switches autosave off"), 0,
                                     kMaximumAutosaveInterval)};
-    return fields + NamingFields(g, IniSection::Autosave, QStringLiteral("the autosaved files"));
+    return fields + NamingFields(g, IniSection::Autosave);
 }
 
 QList<PrefField> FilterFields() {

@@ -91,10 +91,15 @@ TEST_F(PreferencesTest, FilterPreviewNamesTheShotsKeptAndDroppedAndFollowsNewSho
     PreferencesWindow& window = open();
     EXPECT_EQ(window.previewText(F, IniKey::Velocity).toStdString(), "No rule: all 5 shots are kept.");
     window.setFieldText(F, IniKey::Velocity, "V(805~835)");
+    EXPECT_EQ(window.previewText(F, IniKey::Velocity).toStdString(),
+              "Keeps 3 of 5 shots; drops #1 800, #5 840.\nThe filter is off: LOAD and live shots keep every shot; "
+              "FILTER (Ctrl+F) applies the rules.");
+    window.setFieldText(F, IniKey::Filter, "1");
     EXPECT_EQ(window.previewText(F, IniKey::Velocity).toStdString(), "Keeps 3 of 5 shots; drops #1 800, #5 840.");
     fixture.feed({"850"});
-    EXPECT_EQ(window.previewText(F, IniKey::Velocity).toStdString(),
-              "Keeps 3 of 6 shots; drops #1 800, #5 840, #6 850.");
+    const std::string six = "Keeps 3 of 6 shots; drops #1 800, #5 840, #6 850.";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.previewText(F, IniKey::Velocity).toStdString() == six; }, 3000))
+        << window.previewText(F, IniKey::Velocity).toStdString();
 }
 
 TEST_F(PreferencesTest, NamePreviewGivesTheNextFileOfTheTypedPattern) {
