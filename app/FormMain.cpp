@@ -1,8 +1,8 @@
 // The window's life cycle: construction of the controls, start-up order, message table, key hook, log and
 // close.
-#include "app/DesignColor.h"
 #include "app/IndicatorShape.h"
 #include "app/MemoBox.h"
+#include "app/PreferencesWindow.h"
 #include "app/Styles.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
@@ -42,15 +42,6 @@ QString ExecutableDir(const FormOptions& options) {
     return options.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableDir;
 }
 
-// Read-out colours are the design's colour values (red in the low byte); on a dark look they are lifted, and
-// in any look moved as far as the window's background needs for them to stay legible.
-QColor ReadoutColor(unsigned designColor) {
-    const QColor base = DesignColor(designColor);
-    const QColor window = QApplication::palette().color(QPalette::Window);
-    const bool darkLook = window.lightness() < 128;
-    return LegibleTextColor(darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base, window);
-}
-
 QLabel* MakeLabel(QWidget* parent, const QRect& rect, const QString& text, int pointSize, unsigned color,
                   Qt::Alignment align) {
     auto* label = new QLabel(text, parent);
@@ -59,9 +50,7 @@ QLabel* MakeLabel(QWidget* parent, const QRect& rect, const QString& text, int p
     font.setPointSize(pointSize);
     label->setFont(font);
     label->setAlignment(align);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ReadoutColor(color));
-    label->setPalette(palette);
+    SetReadoutColor(label, color);
     return label;
 }
 
@@ -118,9 +107,7 @@ void TForm1::CreateControls() {
     resize(kDesignClientWidth, kDesignClientHeight);
 
     Label1 = MakeLabel(client, {8, 8, 70, 26}, QStringLiteral("Port COM:"), 9, 0x000000, Qt::AlignVCenter);
-    QPalette plain = Label1->palette();
-    plain.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    Label1->setPalette(plain);
+    FollowLookText(Label1);
     ComboBox1 = new PortComboBox([this] { ListComPorts(); }, client);
     ComboBox1->setGeometry(80, 8, 120, 26);
     ComboBox1->setEditable(false);
@@ -167,7 +154,7 @@ void TForm1::CreateControls() {
         *captionLabels[row] =
             MakeLabel(GridPanel1, {}, captions[row], 15, 0x000080, Qt::AlignRight | Qt::AlignVCenter);
         *valueLabels[row] = MakeLabel(GridPanel1, {}, QString(), 16, 0x000000, Qt::AlignCenter);
-        (*valueLabels[row])->setPalette(plain);
+        FollowLookText(*valueLabels[row]);
         grid->addWidget(*captionLabels[row], row, 0);
         grid->addWidget(*valueLabels[row], row, 1);
         grid->setRowStretch(row, 1);
@@ -182,7 +169,7 @@ void TForm1::CreateControls() {
 
     Label20 =
         MakeLabel(client, {246, 252, 746, 22}, QString(), 9, 0x000000, Qt::AlignLeft | Qt::AlignVCenter);
-    Label20->setPalette(plain);
+    FollowLookText(Label20);
 
     CheckBoxScroll = MakeCheck(client, {246, 278, 70, 24}, QStringLiteral("Chart"), true);
     CheckBoxAuto = MakeCheck(client, {320, 278, 64, 24}, QStringLiteral("Auto"), false);
@@ -222,6 +209,7 @@ void TForm1::CreateControls() {
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
     connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Change(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
+    AddPreferencesControls(*this);
 
     fadeTimer.setInterval(10);
     connect(&fadeTimer, &QTimer::timeout, this, ReportingErrors([this] { FadeTimerTick(); }));
@@ -264,6 +252,7 @@ void TForm1::FormCreate() {
     LoadFileFormat();
     ShowFileFormat();
     SetupChart();
+    ShowControlTips();
 
     {
         const QScopedValueRollback clearing(memoUpdating, true);

@@ -72,3 +72,12 @@ bool WidgetPrompts::takeStatedWeight(QWidget* parent, const WeightOffer& offer) 
     box.exec();
     return box.clickedButton() == take;
 }
+
+bool WidgetPrompts::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString WidgetPrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}

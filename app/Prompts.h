@@ -44,6 +44,10 @@ public:
     virtual std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) = 0;
     // true: take the weight the file states into the weight box; closing the question keeps the box.
     virtual bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) = 0;
+    // true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The chosen folder, or empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 
 // Real dialogs.
@@ -55,4 +59,6 @@ public:
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
     bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 };

@@ -57,6 +57,14 @@ bool StartupFilePrompts::takeStatedWeight(QWidget* parent, const WeightOffer& of
     return inner->takeStatedWeight(parent, offer);
 }
 
+bool StartupFilePrompts::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return inner->confirm(parent, caption, text);
+}
+
+QString StartupFilePrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+    return inner->chooseFolder(parent, caption, folder);
+}
+
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths) {
     for (const QString& path : paths) {
         MatchFileFormat(form, path);

@@ -19,6 +19,8 @@ public:
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
     bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }

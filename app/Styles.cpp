@@ -4,7 +4,10 @@
 #include "app/settings.h"
 #include "core/text_contrast.h"
 
+#include "app/DesignColor.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -28,6 +31,16 @@ const Look kLooks[] = {
 };
 
 QString activeStyle;
+const char* const kDesignColorProperty = "veloraDesignColor";
+
+QPalette PlainPalette() {
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QPalette palette = fusion ? fusion->standardPalette() : QPalette();
+    delete fusion;
+    palette.setColor(QPalette::Highlight, LegibleTextColor(palette.color(QPalette::Highlight),
+                                                           palette.color(QPalette::HighlightedText)));
+    return palette;
+}
 
 Srgb ToSrgb(const QColor& color) {
     const QColor rgb = color.toRgb();
@@ -78,10 +91,7 @@ bool SetStyle(const QString& name) {
         return false;
     if (name == QLatin1String("Windows")) {
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QPalette palette = app->style()->standardPalette();
-        palette.setColor(QPalette::Highlight, LegibleTextColor(palette.color(QPalette::Highlight),
-                                                               palette.color(QPalette::HighlightedText)));
-        app->setPalette(palette);
+        app->setPalette(PlainPalette());
         app->setStyleSheet(QString());
         activeStyle = name;
         return true;
@@ -112,4 +122,39 @@ void ApplyStyle(const QString& settingsPath) {
 QColor LegibleTextColor(const QColor& text, const QColor& background) {
     const Srgb legible = LegibleOn(ToSrgb(text), ToSrgb(background));
     return QColor(legible.red, legible.green, legible.blue);
+}
+
+QPalette LookPalette(const QString& name) {
+    for (const Look& look : kLooks) {
+        if (name == QLatin1String(look.name))
+            return PaletteFor(Legible(look));
+    }
+    return PlainPalette();
+}
+
+QColor ReadoutColor(unsigned designColor) {
+    const QColor base = DesignColor(designColor);
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const bool darkLook = window.lightness() < 128;
+    return LegibleTextColor(darkLook ? base.lighter(base.lightness() < 60 ? 260 : 150) : base, window);
+}
+
+void SetReadoutColor(QLabel* label, unsigned designColor) {
+    label->setProperty(kDesignColorProperty, designColor);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ReadoutColor(designColor));
+    label->setPalette(palette);
+}
+
+void FollowLookText(QLabel* label) {
+    label->setProperty(kDesignColorProperty, QVariant());
+    label->setPalette(QPalette());
+}
+
+void RecolourReadouts(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        const QVariant color = label->property(kDesignColorProperty);
+        if (color.isValid())
+            SetReadoutColor(label, color.toUInt());
+    }
 }

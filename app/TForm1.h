@@ -208,8 +208,16 @@ public:
     // Statistics window (chart/FormStatsView.cpp): Ctrl+I or a double-click on the statistics grid opens it.
     void OpenStatsView();
     StatsView* OpenedStatsView() const;
-    // The strings window (chart/FormStrings.cpp): Ctrl+L or the STR button opens it.
+    // The strings window (chart/FormStrings.cpp): Ctrl+L or the STRINGS button opens it.
     void OpenStringsWindow();
+
+    // ---- Preferences and control tips (app/FormPreferences.cpp, chart/FormLayout.cpp) ----
+    void OpenPreferences(); // Ctrl+, or the preferences button
+    // The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
+    void ApplyPreferenceChanges(const QList<IniWrite>& writes);
+    // What each control does and its key, from one table.
+    void ShowControlTips();
+    QString ControlTip(const QWidget* control) const;
 
     // ---- Controls (design names) ----
     QWidget* client = nullptr;           // the central widget every control is placed on

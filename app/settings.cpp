@@ -78,6 +78,14 @@ QString SettingsPathFor(const QString& executableDir, const QString& executableB
     return QDir(executableDir).filePath(executableBaseName + QStringLiteral(".ini"));
 }
 
+QString NewFileValue(const QString& section, const QString& key, const QString& otherwise) {
+    for (const IniWrite& write : DefaultSettings()) {
+        if (write.section == section && write.key == key)
+            return write.value;
+    }
+    return otherwise;
+}
+
 void WriteDefaultSettings(IniFile& ini) {
     if (ini.exists())
         return;

@@ -9,6 +9,8 @@
 // The settings file beside the executable: its folder, base name and ".ini".
 QString SettingsPathFor(const QString& executableDir, const QString& executableBaseName);
 
+// The value a new file gets for the key, or `otherwise` for a key that a new file does not hold.
+QString NewFileValue(const QString& section, const QString& key, const QString& otherwise);
 // Creates the file with every key of the default table when it does not exist; does nothing otherwise.
 void WriteDefaultSettings(IniFile& ini);
 // Adds CNV, useKmh, LabelVi, LabelVG, LabelE, BLEP and OpenCom when missing (only when the file exists).

@@ -25,6 +25,8 @@ public:
     bool confirmRangeCut(QWidget*, const RangeCutQuestion&) override { return false; }
     std::optional<int> chooseString(QWidget*, const StringChoiceQuestion&) override { return kAllStrings; }
     bool takeStatedWeight(QWidget*, const WeightOffer&) override { return false; }
+    bool confirm(QWidget*, const QString&, const QString&) override { return false; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 QStringList ShotTexts(int count) {

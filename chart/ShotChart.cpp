@@ -17,7 +17,7 @@ ChartWidget* ShotChart::Create(QWidget* parent) {
     chart->setZoomEnabled(true);
     ConfigureSeries();
     // The colours, axes and view stay the window's to set; the points are the session's shown values.
-    connect(&session, &ShotSession::shotsReplaced, this, &ShotChart::ShowAllShown);
+    connect(&session, &ShotSession::shotsReplaced, this, &ShotChart::ShowAll);
     connect(&session, &ShotSession::shotAdded, this, [this](const ShotRecord&, bool shown) { ShowAdded(shown); });
     connect(&session, &ShotSession::oldestDropped, this, &ShotChart::DropOldest);
     return chart;
@@ -93,7 +93,7 @@ bool ShotChart::negativeLabelsAllowed() const {
     return session.showsResult();
 }
 
-void ShotChart::ShowAllShown() {
+void ShotChart::ShowAll() {
     ClearPoints();
     const QList<double>& values = session.shownValues();
     for (int i = 0; i < values.size(); ++i)

@@ -35,6 +35,8 @@ public:
 
     void AddPoint(double x, double y, bool hasPrevious, double previousY);
     void ClearPoints();
+    // Draws every shown value again, as after a change of the chart keys.
+    void ShowAll();
     // Repaints at once unless a refill holds the repaints back.
     void Repaint();
     void Invalidate();
@@ -51,7 +53,6 @@ public:
 
 private:
     void ConfigureSeries();
-    void ShowAllShown();
     void ShowAdded(bool shown);
     void DropOldest(int count);
 

@@ -108,13 +108,13 @@ ChartSettings CorrectChartSettings(const ChartSettings& raw) {
     ChartSettings s = raw;
     if (static_cast<unsigned>(s.type) > 2)
         s.type = 0;
-    s.lineWidth = std::clamp(s.lineWidth, 1, 6);
+    s.lineWidth = std::clamp(s.lineWidth, 1, kMaxChartLineWidth);
     if (s.markerSize < 1)
         s.markerSize = 5;
-    s.markerSize = std::min(s.markerSize, 12);
+    s.markerSize = std::min(s.markerSize, kMaxChartMarkerSize);
     if (s.barWidth < 1)
         s.barWidth = 35;
-    s.barWidth = std::min(s.barWidth, 95);
+    s.barWidth = std::min(s.barWidth, kMaxChartBarWidth);
     if (static_cast<unsigned>(s.color) > 2)
         s.color = 1;
     return s;

@@ -6,6 +6,11 @@
 #include <optional>
 
 // The five chart keys of the settings file.
+// The largest line width, marker size and bar width (percent) the chart takes; larger values read as these.
+inline constexpr int kMaxChartLineWidth = 6;
+inline constexpr int kMaxChartMarkerSize = 12;
+inline constexpr int kMaxChartBarWidth = 95;
+
 struct ChartSettings {
     int type = 0;       // 0 line with round markers, 1 line with diagonal crosses, 2 bars
     int lineWidth = 1;  // 1..6

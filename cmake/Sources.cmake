@@ -6,6 +6,8 @@ set(VELORA_CORE_SOURCES
     app/command_line.h
     app/ini_file.cpp
     app/ini_file.h
+    app/preferences.cpp
+    app/preferences.h
     app/settings.cpp
     app/settings.h
     app/settings_keys.h
@@ -119,10 +121,13 @@ set(VELORA_CORE_SOURCES
 set(VELORA_UI_SOURCES
     app/DesignColor.h
     app/FormMain.cpp
+    app/FormPreferences.cpp
     app/IndicatorShape.cpp
     app/IndicatorShape.h
     app/MemoBox.cpp
     app/MemoBox.h
+    app/PreferencesWindow.cpp
+    app/PreferencesWindow.h
     app/Prompts.cpp
     app/Prompts.h
     app/StartupFiles.cpp

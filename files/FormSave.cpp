@@ -74,9 +74,9 @@ void TForm1::LoadFileFormat() {
 }
 
 void TForm1::ShowFileFormat() {
-    const QString hint = FileFormatHint(files.txtMode());
-    ButtonSave->setToolTip(hint);
-    Button2->setToolTip(hint);
+    // Their tips end with the format they work in now.
+    ButtonSave->setToolTip(ControlTip(ButtonSave));
+    Button2->setToolTip(ControlTip(Button2));
     Label20->setText(FileFormatStatusText(files.txtMode()));
 }
 

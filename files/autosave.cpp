@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int kMaximumInterval = 100000;
-constexpr int kMaximumNameTries = 100000; // existing numbered files skipped before autosave gives up
-
 QList<double> NumbersOf(const QStringList& texts) {
     QList<double> values;
     for (const QString& text : texts) {
@@ -52,22 +49,22 @@ struct NumberedTarget {
 
 std::optional<NumberedTarget> FreeNumberedTarget(IniFile& ini, const FileLocations& locations,
                                                  const QString& extension) {
-    const QString stored = ini.readString(IniSection::Autosave, IniKey::Index, QString());
-    const std::optional<qint64> number = IndexNumber(stored);
+    const NumberedStart start = NumberedStartOf(ini.readString(IniSection::Autosave, IniKey::Index, QString()));
+    auto pathOf = [&](qint64 number) {
+        return BuildOutputPath(ini, IniSection::Autosave, extension, QString(), locations,
+                               IndexText(number, start.width))
+            .path;
+    };
+    const std::optional<qint64> free = FirstFreeNumber(start.number, kMaximumNameTries, pathOf);
+    if (!free)
+        return std::nullopt;
     NumberedTarget target;
-    target.repaired = !number;
-    target.number = number.value_or(1);
-    target.width = number ? stored.size() : 3;
-    for (int tries = 0; tries < kMaximumNameTries; ++tries, ++target.number) {
-        target.path = BuildOutputPath(ini, IniSection::Autosave, extension, QString(), locations,
-                                      IndexText(target.number, target.width))
-                          .path;
-        if (!QFileInfo(target.path).isFile()) {
-            target.movedOn = tries > 0;
-            return target;
-        }
-    }
-    return std::nullopt;
+    target.number = *free;
+    target.width = start.width;
+    target.repaired = start.repaired;
+    target.movedOn = *free != start.number;
+    target.path = pathOf(*free);
+    return target;
 }
 
 // The status after a numbered file, with what autosave did about the INDEX.
@@ -106,7 +103,7 @@ int ReadAutosaveInterval(const IniFile& ini) {
         if (!ini.keyExists(section, IniKey::Aut))
             continue;
         const int interval = ini.readInteger(section, IniKey::Aut, 0);
-        return std::clamp(interval, 0, kMaximumInterval);
+        return std::clamp(interval, 0, kMaximumAutosaveInterval);
     }
     return 0;
 }

@@ -11,6 +11,11 @@
 #include <QStringList>
 #include <optional>
 
+// The longest autosave interval in shots; a larger AUT reads as this.
+constexpr int kMaximumAutosaveInterval = 100000;
+// Numbered files of earlier runs that autosave moves past before it gives up.
+constexpr int kMaximumNameTries = 100000;
+
 // [AUTOSAVE] AUT, else the older places [AUTOSHOT], [TXTCSV], [Settings]; 0 (off) .. 100000.
 int ReadAutosaveInterval(const IniFile& ini);
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <functional>
 
 namespace {
 
@@ -123,9 +124,7 @@ OutputPath BuildPath(IniFile& ini, const QString& section, const QString& extens
                                   ? givenIndex.value_or(ini.readString(section, IniKey::Index, QString()))
                                   : QString();
     const QString dir = OutputFolder(folder, section, locations);
-    const QString name = CleanFileName(ExpandNamePattern(pattern, indexText, tag),
-                                       ExpandNamePattern(DefaultPatternFor(section), indexText, tag));
-    return {dir + name + extension, IndexInUse(ini, section)};
+    return {dir + OutputFileName(section, pattern, indexText, tag, extension), IndexInUse(ini, section)};
 }
 
 } // namespace
@@ -238,6 +237,52 @@ bool EnsureFolder(const QString& folder) {
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
     return QFileInfo(folder).isDir();
+}
+
+QString OutputFileName(const QString& section, const QString& pattern, const QString& indexText,
+                       const QString& tag, const QString& extension) {
+    return CleanFileName(ExpandNamePattern(pattern, indexText, tag),
+                         ExpandNamePattern(DefaultPatternFor(section), indexText, tag)) +
+           extension;
+}
+
+NumberedStart NumberedStartOf(const QString& storedIndex) {
+    const std::optional<qint64> number = IndexNumber(storedIndex);
+    return {number.value_or(1), number ? storedIndex.size() : kDefaultIndex.size(), !number};
+}
+
+std::optional<qint64> FirstFreeNumber(qint64 first, int tries, const std::function<QString(qint64)>& pathOf) {
+    for (qint64 number = first; number < first + tries; ++number) {
+        if (!QFileInfo(pathOf(number)).isFile())
+            return number;
+    }
+    return std::nullopt;
+}
+
+NamePreview PreviewOutputPath(const QString& section, const NamingSettings& naming, const QString& extension,
+                              const QString& tag, const FileLocations& locations) {
+    const QString folder = TrimText(naming.folder);
+    QString pattern = TrimText(naming.pattern);
+    if (pattern.isEmpty())
+        pattern = DefaultPatternFor(section);
+    const QString dir = ResolveFolder(folder.isEmpty() ? DefaultFolderFor(section) : folder, locations);
+    const QString index = TrimText(naming.index);
+    const bool numbered = pattern.contains(u'$') && !index.isEmpty();
+    auto pathOf = [&](const QString& indexText) {
+        return dir + OutputFileName(section, pattern, numbered ? indexText : QString(), tag, extension);
+    };
+    NamePreview preview{pathOf(index), false};
+    if (!numbered || !naming.skipTakenNumbers) {
+        preview.exists = QFileInfo(preview.path).isFile();
+        return preview;
+    }
+    const NumberedStart start = NumberedStartOf(index);
+    const auto free = FirstFreeNumber(start.number, naming.skipTakenNumbers,
+                                      [&](qint64 n) { return pathOf(IndexText(n, start.width)); });
+    if (free)
+        preview.path = pathOf(IndexText(*free, start.width));
+    preview.exists = !free;
+    return preview;
 }
 
 OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,

@@ -4,6 +4,7 @@
 #include "app/ini_file.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The two folders that relative and empty folder settings point to.
@@ -65,3 +66,38 @@ OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& 
 // The same with the given INDEX text in place of the stored one (for a pattern with "$").
 OutputPath BuildOutputPath(IniFile& ini, const QString& section, const QString& extension, const QString& tag,
                            const FileLocations& locations, const QString& indexText);
+
+// The file name a naming section gives, without its folder: the pattern expanded with the tag and the index text,
+// cleaned, the section's default pattern when nothing is left; the extension comes with its dot.
+QString OutputFileName(const QString& section, const QString& pattern, const QString& indexText,
+                       const QString& tag, const QString& extension);
+
+// Where numbered files start from a stored INDEX: its number and width, or 1 in three digits when it is not a
+// number (the INDEX is then repaired).
+struct NumberedStart {
+    qint64 number = 1;
+    qsizetype width = 3;
+    bool repaired = false;
+};
+NumberedStart NumberedStartOf(const QString& storedIndex);
+
+// The first number from `first` on, within `tries` numbers, whose path names no existing file.
+std::optional<qint64> FirstFreeNumber(qint64 first, int tries, const std::function<QString(qint64)>& pathOf);
+
+// The values of a naming section as typed, before anything is written.
+struct NamingSettings {
+    QString folder;
+    QString pattern;
+    QString index;
+    // Numbered files move past names already taken (autosave), within this many numbers; 0 proposes the INDEX's
+    // own name (SAVE and the image).
+    int skipTakenNumbers = 0;
+};
+struct NamePreview {
+    QString path;
+    bool exists = false; // the proposed file exists (or every number tried was taken)
+};
+// The next file these settings give, resolved as BuildOutputPath does but without writing the settings or creating
+// a folder: an empty folder or pattern stands for the section's default.
+NamePreview PreviewOutputPath(const QString& section, const NamingSettings& naming, const QString& extension,
+                              const QString& tag, const FileLocations& locations);

@@ -82,8 +82,18 @@ ShotFilter LoadShotFilter(const IniFile& ini) {
 }
 
 FilterRule ParseFilterRule(const QString& text, bool onShots) {
-    FilterRule rule = InactiveRule(onShots);
+    return CheckFilterRule(text, onShots).rule;
+}
+
+FilterRuleCheck CheckFilterRule(const QString& text, bool onShots) {
+    FilterRuleCheck check{InactiveRule(onShots), QString()};
+    FilterRule& rule = check.rule;
     const QString letter = RuleLetter(onShots);
+    const QString example = letter + QStringLiteral("(300~900)");
+    auto refuse = [&check](const QString& problem) {
+        check.problem = problem;
+        return check;
+    };
     QString s = TrimText(text);
     if (s.endsWith(u'+')) {
         rule.live = true;
@@ -91,25 +101,30 @@ FilterRule ParseFilterRule(const QString& text, bool onShots) {
     }
     if (s.isEmpty() || s == letter || s == letter + QStringLiteral("(~)") ||
         s == letter + QStringLiteral("<~>"))
-        return rule;
-    if (s.size() <= 2 || s.at(0) != letter.at(0))
-        return rule;
-    const QChar open = s.at(1);
+        return check;
+    if (s.at(0) != letter.at(0))
+        return refuse(QStringLiteral("starts with %1, as in %2").arg(letter, example));
+    const QChar open = s.size() > 1 ? s.at(1) : QChar();
+    if (s.size() <= 2 || (open != u'(' && open != u'<'))
+        return refuse(QStringLiteral("%1 is followed by ( or <, as in %2").arg(letter, example));
     const QChar close = s.back();
-    if ((open != u'(' && open != u'<') || (close != u')' && close != u'>'))
-        return rule;
+    if (close != u')' && close != u'>')
+        return refuse(QStringLiteral("ends with ) or > (and + for live shots), as in %1").arg(example));
     rule.lowerInclusive = open == u'<';
     rule.upperInclusive = close == u'>';
 
     const QString inner = TrimText(s.mid(2, s.size() - 3));
     const qsizetype tilde = inner.indexOf(u'~');
     if (tilde < 0)
-        return rule;
-    if (!ReadBound(TrimText(inner.left(tilde)), rule.hasLower, rule.lower) ||
-        !ReadBound(TrimText(inner.mid(tilde + 1)), rule.hasUpper, rule.upper))
-        return rule;
+        return refuse(QStringLiteral("the two bounds are separated by ~, as in %1").arg(example));
+    const QString lower = TrimText(inner.left(tilde));
+    if (!ReadBound(lower, rule.hasLower, rule.lower))
+        return refuse(QStringLiteral("the lower bound \"%1\" is not a number").arg(lower));
+    const QString upper = TrimText(inner.mid(tilde + 1));
+    if (!ReadBound(upper, rule.hasUpper, rule.upper))
+        return refuse(QStringLiteral("the upper bound \"%1\" is not a number").arg(upper));
     rule.active = rule.hasLower || rule.hasUpper;
-    return rule;
+    return check;
 }
 
 bool RulePasses(const FilterRule& rule, double value) {

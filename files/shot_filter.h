@@ -40,6 +40,13 @@ ShotFilter LoadShotFilter(const IniFile& ini);
 // "S(5~10)", "V<300~>+", "V(400~200)" ...; any text breaking the grammar or with a bound that is not a number
 // gives an inactive rule.
 FilterRule ParseFilterRule(const QString& text, bool onShots);
+// The rule ParseFilterRule reads, and why a text breaking the grammar means no rule (empty for a rule and for
+// the texts written to mean none: "", "S", "S(~)", "S<~>").
+struct FilterRuleCheck {
+    FilterRule rule;
+    QString problem;
+};
+FilterRuleCheck CheckFilterRule(const QString& text, bool onShots);
 
 // One active rule on a value; a lower bound above the upper one passes the values outside both.
 bool RulePasses(const FilterRule& rule, double value);

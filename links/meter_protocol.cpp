@@ -5,6 +5,7 @@
 #include "core/rtl_format.h"
 #include "core/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -65,6 +66,23 @@ double SettingInUnits(const QString& text, std::span<const UnitFactor> units) {
 
 const UnitFactor FrequencyUnits[] = {{u"", 1}, {u"hz", 1}, {u"khz", 1000}, {u"mhz", 1000000}};
 const UnitFactor LengthUnits[] = {{u"", 1}, {u"m", 1}, {u"mm", 0.001}, {u"cm", 0.01}};
+
+// Why SettingInUnits reads the text as 0 although it is not empty or a zero, or an empty text.
+QString UnitSettingProblem(const QString& text, std::span<const UnitFactor> units, const QString& unitNames) {
+    double number = 0;
+    QString word;
+    if (TrimControlAndBlank(text).isEmpty())
+        return {};
+    if (!ParseValueWithUnit(text, number, word))
+        return QStringLiteral("\"%1\" is not a number with a unit").arg(text.trimmed());
+    const bool known = std::any_of(units.begin(), units.end(),
+                                   [&word](const UnitFactor& unit) { return word == QStringView(unit.word); });
+    if (!known)
+        return QStringLiteral("unknown unit \"%1\": use %2").arg(word, unitNames);
+    if (number < 0 || !std::isfinite(number))
+        return QStringLiteral("must be above 0 (0 switches the conversion off)");
+    return {};
+}
 
 bool IsAsciiLetter(QChar c) {
     const char16_t u = c.unicode();
@@ -230,6 +248,14 @@ MeterTiming LoadMeterTiming(const IniFile& ini) {
         ParseDecimalInteger(ini.readString(section, IniKey::CountOffset, QStringLiteral("0"))).value_or(0);
     timing.enabled = timing.gateMetres > 0 && timing.clockHz > 0;
     return timing;
+}
+
+QString ClockSettingProblem(const QString& text) {
+    return UnitSettingProblem(text, FrequencyUnits, QStringLiteral("Hz, kHz or MHz"));
+}
+
+QString GateSettingProblem(const QString& text) {
+    return UnitSettingProblem(text, LengthUnits, QStringLiteral("m, cm or mm"));
 }
 
 bool ParseValueWithUnit(const QString& text, double& number, QString& unitWord) {

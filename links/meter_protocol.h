@@ -42,6 +42,10 @@ struct MeterTiming {
     double clockHz = 0;
 };
 MeterTiming LoadMeterTiming(const IniFile& ini);
+// Why a FREQ (Hz, kHz, MHz) or GATE (m, cm, mm) text would leave the conversion off although it is neither empty
+// nor 0: not a number, an unknown unit, below 0. Empty when the text is usable.
+QString ClockSettingProblem(const QString& text);
+QString GateSettingProblem(const QString& text);
 
 bool ParseValueWithUnit(const QString& text, double& number, QString& unitWord);
 

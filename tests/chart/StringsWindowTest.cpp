@@ -61,15 +61,18 @@ TEST_F(StringsWindowTest, AFolderOfMixedDeviceFilesAddsItsStringsAndSaysWhatItSk
 }
 
 TEST_F(StringsWindowTest, CancellingALongScanKeepsWhatWasRead) {
-    for (int i = 0; i < 400; ++i)
+    // More files than one slice of the scan reads, however fast the machine: it is cancelled after the first.
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
         WriteUnder(dir.path(), QString("many/%1.txt").arg(i, 4, 10, QChar('0')),
                    QByteArray::number(2800 + i) + "\n");
     window.addPaths({dir.filePath("many")});
-    QTest::qWait(1);
-    QCoreApplication::processEvents();
+    while (window.model().rowCount() == 0 && window.scanning())
+        QCoreApplication::processEvents();
     window.cancelScan();
     EXPECT_FALSE(window.scanning());
-    EXPECT_LT(window.model().rowCount(), 400);
+    EXPECT_GT(window.model().rowCount(), 0);
+    EXPECT_LT(window.model().rowCount(), kFiles);
     EXPECT_TRUE(window.statusText().contains("cancelled")) << window.statusText().toStdString();
 }
 

@@ -194,11 +194,13 @@ TEST(SaveShots, FormatToggleShowsTheModeInHintsAndStatus) {
     form.ToggleFileFormat();
     EXPECT_TRUE(form.shotFiles().txtMode());
     EXPECT_EQ(form.Label20->text(), "Format: TXT");
-    EXPECT_EQ(form.ButtonSave->toolTip(), "TXT mode");
-    EXPECT_EQ(form.Button2->toolTip(), "TXT mode");
+    // The tips say what the buttons do, then the mode on their last line.
+    EXPECT_TRUE(form.ButtonSave->toolTip().startsWith("SAVE: "));
+    EXPECT_EQ(form.ButtonSave->toolTip().section('\n', -1), "TXT mode");
+    EXPECT_EQ(form.Button2->toolTip().section('\n', -1), "TXT mode");
     form.ToggleFileFormat();
     EXPECT_EQ(form.Label20->text(), "Format: CSV");
-    EXPECT_EQ(form.Button2->toolTip(), "CSV mode");
+    EXPECT_EQ(form.Button2->toolTip().section('\n', -1), "CSV mode");
     form.ToggleFileFormat();
     EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "TXT", "none"), stored);
 }
@@ -207,7 +209,7 @@ TEST(SaveShots, TheSettingChoosesTheModeAtStart) {
     for (const auto& [value, txt] : {std::pair{"0", false}, {"1", true}, {"-3", true}, {"x", false}}) {
         FormFixture fixture([value](const QString& dir) { SetMode(dir, value); });
         EXPECT_EQ(fixture.form().shotFiles().txtMode(), txt) << value;
-        EXPECT_EQ(fixture.form().ButtonSave->toolTip(), txt ? "TXT mode" : "CSV mode") << value;
+        EXPECT_EQ(fixture.form().ButtonSave->toolTip().section('\n', -1), txt ? "TXT mode" : "CSV mode") << value;
     }
 }
 

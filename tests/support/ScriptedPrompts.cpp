@@ -38,3 +38,12 @@ bool ScriptedPrompts::takeStatedWeight(QWidget*, const WeightOffer& offer) {
     weightOffers.append(offer);
     return TakeOr(weightAnswers, false);
 }
+
+bool ScriptedPrompts::confirm(QWidget*, const QString&, const QString& text) {
+    yesNoQuestions.append(text);
+    return TakeOr(yesNoAnswers, false);
+}
+
+QString ScriptedPrompts::chooseFolder(QWidget*, const QString&, const QString&) {
+    return TakeOr(folderAnswers, QString());
+}

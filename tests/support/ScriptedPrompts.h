@@ -14,6 +14,8 @@ public:
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
     bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 
     // Answers are taken in order; an empty script answers "cancel".
     std::deque<QString> saveAnswers;
@@ -21,6 +23,8 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<int>> stringAnswers;
     std::deque<bool> weightAnswers;
+    std::deque<bool> yesNoAnswers;
+    std::deque<QString> folderAnswers;
 
     QStringList messages;
     QList<FileDialogRequest> saveRequests;
@@ -28,4 +32,5 @@ public:
     QList<RangeCutQuestion> confirmQuestions;
     QList<StringChoiceQuestion> stringQuestions;
     QList<WeightOffer> weightOffers;
+    QStringList yesNoQuestions;
 };

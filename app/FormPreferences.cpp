@@ -1,0 +1,93 @@
+// The window's side of the preferences: where a user finds them, and how the window follows what they wrote.
+#include "app/PreferencesWindow.h"
+#include "app/Styles.h"
+#include "app/TForm1.h"
+#include "app/VeloraApplication.h"
+#include "app/settings_keys.h"
+#include "chart/ChartWidget.h"
+
+#include <QCheckBox>
+#include <QShortcut>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+bool Changed(const QList<IniWrite>& writes, const QString& section, const QStringList& keys) {
+    return std::any_of(writes.begin(), writes.end(), [&](const IniWrite& write) {
+        return write.section == section && keys.contains(write.key);
+    });
+}
+
+bool ChangedSection(const QList<IniWrite>& writes, const QString& section) {
+    return std::any_of(writes.begin(), writes.end(),
+                       [&section](const IniWrite& write) { return write.section == section; });
+}
+
+} // namespace
+
+void AddPreferencesControls(TForm1& form) {
+    // In the gap between IM and BT of the top row, so no control of the design moves.
+    auto* button = new QToolButton(form.client);
+    button->setObjectName(QString::fromLatin1(kPreferencesButtonName));
+    button->setText(QStringLiteral("\u2699"));
+    button->setGeometry(800, 8, 36, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QToolButton::clicked, &form, ReportingErrors([&form] { form.OpenPreferences(); }));
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &form);
+    QObject::connect(shortcut, &QShortcut::activated, &form, ReportingErrors([&form] { form.OpenPreferences(); }));
+}
+
+void TForm1::OpenPreferences() {
+    auto* window = findChild<PreferencesWindow*>();
+    if (!window)
+        window = new PreferencesWindow(*this);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::ApplyPreferenceChanges(const QList<IniWrite>& writes) {
+    const QString s = IniSection::Settings;
+    const IniFile ini = Settings();
+    if (Changed(writes, s, {IniKey::Style})) {
+        ApplyStyle(settingsPath);
+        RecolourReadouts(this);
+    }
+    if (Changed(writes, s, {IniKey::LabelVi, IniKey::LabelVG, IniKey::LabelE})) {
+        ReadLabelMasks();
+        ShowNewestAndStats();
+        if (range.on())
+            UpdateRangeReadout();
+    }
+    if (Changed(writes, s, {IniKey::ChartType, IniKey::ChartColor, IniKey::ChartLineWidth, IniKey::ChartMarkerSize,
+                            IniKey::ChartBarWidth})) {
+        chart.ClearPoints(); // the series that stops showing them keeps none
+        LoadChartSettings();
+        chart.ShowAll();
+        UpdateShotAxisRange(false);
+        RepaintChart();
+    }
+    if (Changed(writes, s, {IniKey::Mu})) {
+        const int mu = ini.readInteger(s, IniKey::Mu, 10);
+        CheckBox1->setChecked((mu / 10) % 10 != 0);
+        CheckBox2->setChecked(mu % 10 != 0);
+        CheckBox1Click();
+    }
+    if (Changed(writes, s, {IniKey::Freq, IniKey::Gate, IniKey::CountOffset}))
+        intake.LoadTiming(ini);
+    if (Changed(writes, s, {IniKey::Txt})) {
+        LoadFileFormat();
+        ShowFileFormat();
+    }
+    if (ChangedSection(writes, IniSection::Filter)) {
+        LoadShotFilter();
+        InvalidateChart();
+    }
+    if (Changed(writes, s, {IniKey::CheckBoxBTAuto}))
+        CheckBox3->setChecked(ini.readBool(s, IniKey::CheckBoxBTAuto, false));
+    if (Changed(writes, IniSection::Ble, {IniKey::Blep}))
+        ApplyBlepSetting();
+    if (Changed(writes, IniSection::Ble, {IniKey::Last}))
+        LoadLastDevice();
+}
