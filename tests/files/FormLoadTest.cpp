@@ -181,7 +181,6 @@ TEST(LoadShots, AHandEditedListIsRefreshedAndRebuiltFromItsTexts) {
 TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     FormFixture fixture(Settings("TXT=1\r\n"));
     TForm1& form = fixture.form();
-    form.SetIntakePaused(true, false);
     form.toolRunner().LockList({}, {});
     ShowAsResult(form, ShownKind::Dv);
     QueueForAutosave(form, {"1", "2"});
