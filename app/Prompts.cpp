@@ -52,11 +52,21 @@ bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& que
     dialog.setFixedSize(question.width, question.height);
     auto* label = new QLabel(question.text, &dialog);
     label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(20, 40, question.width - 40, 40);
+    label->setWordWrap(true);
+    label->setGeometry(20, 24, question.width - 40, 60);
+    // The cut cannot be undone: Enter and a stray click on the focused button keep the shots.
+    constexpr int kButtonWidth = 138;
+    constexpr int kButtonGap = 12;
+    const int left = (question.width - 2 * kButtonWidth - kButtonGap) / 2;
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setDefault(true);
-    ok->setGeometry((question.width - 138) / 2, 96, 138, 40);
+    ok->setAutoDefault(false);
+    ok->setGeometry(left, 96, kButtonWidth, 40);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setDefault(true);
+    cancel->setGeometry(left + kButtonWidth + kButtonGap, 96, kButtonWidth, 40);
+    cancel->setFocus();
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     return dialog.exec() == QDialog::Accepted;
 }
 

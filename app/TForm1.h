@@ -300,7 +300,7 @@ public:
     void EnterResultView();
     void CycleRange();
     bool CutToRange(bool nand, bool cut);
-    bool ConfirmRebuild();
+    bool ConfirmRebuild(const QString& text);
     // Chart interaction (chart/FormInteraction.cpp)
     void FormKeyDown(QKeyEvent* event);
     // Who took the key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
