@@ -502,7 +502,7 @@ void TForm1::FormClose() {
     IniFile ini = Settings();
     CloseSettings values;
     values.style = StyleSettingForName(ActiveStyleName());
-    values.multiplier = Edit1->text();
+    values.multiplier = WeightText();
     values.multiplierGrams = readout.weightGrams;
     values.comPort = storedComPort;
     values.checkBoxScroll = CheckBoxScroll->isChecked();

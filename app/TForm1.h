@@ -144,6 +144,8 @@ public:
     void FitLabelFont(QLabel* label, const QString& text);
     void FitLabelFont(QLabel* label);
     bool ParseWeight(bool metric, bool mix, bool save);
+    // The weight box's number in the display unit: as typed while it reads as a weight, else the last one read.
+    QString WeightText() const;
     void ShowWeightInEdit(bool save);
     void SaveWeight();
     void LoadWeight();

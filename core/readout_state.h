@@ -9,6 +9,7 @@
 struct ReadoutState {
     int useKmh = 0;                  // 0..2 from the settings: the large velocity units, and kJ with 2
     double weightGrams = 1.0;        // the weight box in grams, as last taken from it
+    QString weightText = "1.0";      // the last weight read from the box, a plain number in the display unit
     bool weightEditUpdating = false; // the program is filling the weight box; its change is not typing
     bool cnvMode = false;            // CNV: the weight and the shots are converted when the units change
     bool pfMode = false;             // the energy labels show the power factor

@@ -86,7 +86,7 @@ void TForm1::ToggleFileFormat() {
 }
 
 ShotFileView TForm1::CurrentShotFileView() const {
-    return {Units(), Edit1->text(), readout.pfMode, readout.pfPlain};
+    return {Units(), WeightText(), readout.pfMode, readout.pfPlain};
 }
 
 QList<int> TForm1::CollectRangePoints() const {

@@ -121,9 +121,9 @@ TEST(SaveShots, CsvSkipsListLinesWithoutANumberAndKeepsTheNumbering) {
 
     const QStringList rows = QString::fromUtf8(ReadFileBytes(target)).split("\r\n");
     ASSERT_EQ(rows.size(), 6); // three header lines, two rows, the empty rest after the last line end
-    EXPECT_TRUE(rows[3].startsWith("1\t300\t0.00\t")) << rows[3].toStdString();
-    EXPECT_TRUE(rows[3].endsWith("\tabc\t2\tmetric")) << rows[3].toStdString();
-    EXPECT_EQ(rows[4], "2\t310\t0.00" + QString(9, '\t'));
+    EXPECT_TRUE(rows[3].startsWith("1\t300\t45.00\t")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].endsWith("\t1\t2\tmetric")) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], "2\t310\t48.05" + QString(9, '\t'));
 }
 
 // In the converting mode the energies come from the stored values, which must follow the edited list first.
