@@ -479,6 +479,11 @@ void TForm1::LogOnUiThread(QString text) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // A signal's close has nobody to answer; the person closing the window is asked about unsaved shots.
+    if (!closeDone && !property(kClosingBySignal).toBool() && !ConfirmUnsavedShots(true)) {
+        e->ignore();
+        return;
+    }
     if (!closeDone) {
         closeDone = true;
         FormClose();

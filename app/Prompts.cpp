@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,17 +20,34 @@ QString QtFilter(const QString& filter) {
     return described.join(QStringLiteral(";;"));
 }
 
-QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+// "TXT (*.txt)" -> "txt"; empty for a filter of several patterns or none.
+QString SuffixOfFilter(const QString& filter) {
+    static const QRegularExpression single(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
+    return single.match(filter).captured(1);
+}
+
+// A typed name keeps the suffix it was typed with; only a save dialog adds one, the chosen filter's, to a
+// name without it (an open dialog would look for "services.csv" when "services" was typed).
+SaveChoice RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.title, request.folder, QtFilter(request.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    if (mode == QFileDialog::AcceptSave) {
+        const QString chosenSuffix = SuffixOfFilter(dialog.selectedNameFilter());
+        dialog.setDefaultSuffix(chosenSuffix.isEmpty() ? request.defaultSuffix : chosenSuffix);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+            const QString suffix = SuffixOfFilter(filter);
+            dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+        });
+    }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+        return {};
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter()};
 }
 
 } // namespace
@@ -38,12 +56,12 @@ void WidgetPrompts::showMessage(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, parent ? parent->windowTitle() : QString(), text);
 }
 
-QString WidgetPrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
+SaveChoice WidgetPrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
     return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
 QString WidgetPrompts::openFileName(QWidget* parent, const FileDialogRequest& request) {
-    return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+    return RunFileDialog(parent, request, QFileDialog::AcceptOpen).path;
 }
 
 bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) {
@@ -73,4 +91,19 @@ bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& que
 std::optional<int> WidgetPrompts::chooseString(QWidget* parent, const StringChoiceQuestion& question) {
     StringChoiceDialog dialog(parent, question);
     return dialog.ask();
+}
+
+UnsavedShotsAnswer WidgetPrompts::askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) {
+    QMessageBox box(QMessageBox::Warning, question.caption, question.text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedShotsAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedShotsAnswer::Discard;
+    default:
+        return UnsavedShotsAnswer::Cancel;
+    }
 }

@@ -14,10 +14,11 @@ public:
     explicit StartupFilePrompts(std::shared_ptr<Prompts> inner);
 
     void showMessage(QWidget* parent, const QString& text) override;
-    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    SaveChoice saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
+    UnsavedShotsAnswer askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }

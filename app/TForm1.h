@@ -216,6 +216,9 @@ public:
     void ToggleFileFormat();
     void InitFileSettings();
     void ButtonSaveClick();
+    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
+    // on); false when the shots must stay.
+    bool ConfirmUnsavedShots(bool closing);
     void Button2Click();
     // LOAD's merge of loaded shot texts (with their times, when the file gives them) into the list; `status`
     // gives the status line from (filtered, added, total).

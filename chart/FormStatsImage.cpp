@@ -163,7 +163,7 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
     request.defaultSuffix = QStringLiteral("jpg");
     request.folder = proposed.absolutePath();
     request.fileName = proposed.fileName();
-    const QString chosen = form.prompts().saveFileName(&form, request);
+    const QString chosen = form.prompts().saveFileName(&form, request).path;
     if (chosen.isEmpty())
         return;
 

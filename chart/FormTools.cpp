@@ -243,7 +243,6 @@ bool TForm1::CmpTool() {
         const CurrentDirectoryKeeper keepFolder;
         FileDialogRequest request;
         request.filter = ShotFileOpenFilter(files.txtMode());
-        request.defaultSuffix = ShotFileDefaultSuffix(files.txtMode());
         path = prompts().openFileName(this, request);
     }
     if (path.isEmpty())

@@ -33,9 +33,12 @@ QList<QDateTime> LoadedShotTimes(const QStringList& fileLines, bool csv, qsizety
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     const bool txtMode = files.txtMode();
-    const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
-                                                       ShotFileDefaultSuffix(txtMode), QString(),
-                                                       LoadProposedFileName(txtMode)});
+    // No default suffix: a typed name is looked for as typed.
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = ShotFileOpenFilter(txtMode);
+    request.fileName = LoadProposedFileName(txtMode);
+    const QString path = prompts().openFileName(this, request);
     if (path.isEmpty() || LoadDeviceFile(path))
         return;
     const LoadedShotFile file = ReadWithProgress(path);

@@ -98,7 +98,7 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) ("));
     EXPECT_TRUE(request.filter.endsWith(form.shotFiles().txtMode() ? "|TXT (*.txt)|*.txt|All (*)|*"
                                                      : "|CSV (*.csv)|*.csv|All (*)|*"));
-    EXPECT_EQ(request.defaultSuffix, form.shotFiles().txtMode() ? "txt" : "csv");
+    EXPECT_TRUE(request.defaultSuffix.isEmpty()); // a name typed without a suffix is looked for as typed
 }
 
 TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {

@@ -43,7 +43,8 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     const FileDialogRequest& request = fixture.prompts().openRequests.at(0);
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) (")) << request.filter.toStdString();
     EXPECT_TRUE(request.filter.endsWith("|CSV (*.csv)|*.csv|All (*)|*")) << request.filter.toStdString();
-    EXPECT_EQ(request.defaultSuffix, "csv");
+    // A name typed without a suffix is looked for as typed.
+    EXPECT_TRUE(request.defaultSuffix.isEmpty());
     EXPECT_EQ(request.fileName, "Velora.csv");
     EXPECT_TRUE(request.folder.isEmpty());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"812.44", "799.1", "805"}));

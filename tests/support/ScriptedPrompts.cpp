@@ -14,9 +14,10 @@ void ScriptedPrompts::showMessage(QWidget*, const QString& text) {
     messages.append(text);
 }
 
-QString ScriptedPrompts::saveFileName(QWidget*, const FileDialogRequest& request) {
+SaveChoice ScriptedPrompts::saveFileName(QWidget*, const FileDialogRequest& request) {
     saveRequests.append(request);
-    return TakeOr(saveAnswers, QString());
+    const QString path = TakeOr(saveAnswers, QString());
+    return {path, TakeOr(saveFilterAnswers, request.selectedFilter)};
 }
 
 QString ScriptedPrompts::openFileName(QWidget*, const FileDialogRequest& request) {
@@ -32,4 +33,9 @@ bool ScriptedPrompts::confirmRangeCut(QWidget*, const RangeCutQuestion& question
 std::optional<int> ScriptedPrompts::chooseString(QWidget*, const StringChoiceQuestion& question) {
     stringQuestions.append(question);
     return TakeOr(stringAnswers, std::optional<int>());
+}
+
+UnsavedShotsAnswer ScriptedPrompts::askUnsavedShots(QWidget*, const UnsavedShotsQuestion& question) {
+    unsavedQuestions.append(question);
+    return TakeOr(unsavedAnswers, UnsavedShotsAnswer::Discard);
 }
