@@ -101,6 +101,10 @@ TForm1::TForm1(FormOptions opts)
 }
 
 TForm1::~TForm1() {
+    // A control that loses the focus as it goes (the weight box ends its edit) must not call back into a
+    // window whose members are gone.
+    for (QObject* control : client->findChildren<QObject*>())
+        control->disconnect(this);
     // A window destroyed without being closed still must not leave a link thread behind.
     shuttingDown.store(true);
     windowAlive.store(false);
@@ -219,7 +223,7 @@ void TForm1::CreateControls() {
     connect(SpeedButton8, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton8Click(); }));
     connect(ButtonBT, &QPushButton::clicked, this, ReportingErrors([this] { ButtonBTClick(); }));
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
-    connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Change(); }));
+    connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Exit(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
 
     fadeTimer.setInterval(10);

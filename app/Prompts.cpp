@@ -38,10 +38,11 @@ SaveChoice RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFil
     if (mode == QFileDialog::AcceptSave) {
         const QString chosenSuffix = SuffixOfFilter(dialog.selectedNameFilter());
         dialog.setDefaultSuffix(chosenSuffix.isEmpty() ? request.defaultSuffix : chosenSuffix);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
-            const QString suffix = SuffixOfFilter(filter);
-            dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
-        });
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString& filter) {
+                             const QString suffix = SuffixOfFilter(filter);
+                             dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+                         });
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);

@@ -53,7 +53,8 @@ std::optional<int> StartupFilePrompts::chooseString(QWidget* parent, const Strin
     return inner->chooseString(parent, question);
 }
 
-UnsavedShotsAnswer StartupFilePrompts::askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) {
+UnsavedShotsAnswer StartupFilePrompts::askUnsavedShots(QWidget* parent,
+                                                       const UnsavedShotsQuestion& question) {
     return inner->askUnsavedShots(parent, question);
 }
 

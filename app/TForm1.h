@@ -144,8 +144,6 @@ public:
     void FitLabelFont(QLabel* label, const QString& text);
     void FitLabelFont(QLabel* label);
     bool ParseWeight(bool metric, bool mix, bool save);
-    // The weight box's number in the display unit: as typed while it reads as a weight, else the last one read.
-    QString WeightText() const;
     void ShowWeightInEdit(bool save);
     void SaveWeight();
     void LoadWeight();
@@ -157,6 +155,16 @@ public:
     void Label17MouseEnter();
     void Label18MouseEnter();
     void ShowZeroReadout();
+
+    // ---- The weight box's reading and the question about unsaved shots ----
+    // The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
+    QString WeightText() const;
+    // The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
+    // back to.
+    void Edit1Exit();
+    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
+    // on); false when the shots must stay.
+    bool ConfirmUnsavedShots(bool closing);
 
     // ---- Shot intake ----
     // Producer side, any thread: tells the window that lines wait (when the window still takes them).
@@ -216,9 +224,6 @@ public:
     void ToggleFileFormat();
     void InitFileSettings();
     void ButtonSaveClick();
-    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
-    // on); false when the shots must stay.
-    bool ConfirmUnsavedShots(bool closing);
     void Button2Click();
     // LOAD's merge of loaded shot texts (with their times, when the file gives them) into the list; `status`
     // gives the status line from (filtered, added, total).

@@ -48,4 +48,3 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // `writeGraph` draws the comparison's graph for --out.
 int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err,
                      const StringsGraphWriter& writeGraph = {});
-

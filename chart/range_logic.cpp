@@ -261,8 +261,8 @@ RangeCutResult CutLines(const QStringList& lines, const QPointF& a, const QPoint
 
 QString CutQuestionText(const RangeCutResult& result, bool cut) {
     const QString shots = result.shotCount == 1 ? QStringLiteral(" shot") : QStringLiteral(" shots");
-    return QString::number(result.unwanted) + QStringLiteral(" of ") + QString::number(result.shotCount) + shots +
-           (cut ? QStringLiteral(" will be removed.") : QStringLiteral(" will be set to 0.")) +
+    return QString::number(result.unwanted) + QStringLiteral(" of ") + QString::number(result.shotCount) +
+           shots + (cut ? QStringLiteral(" will be removed.") : QStringLiteral(" will be set to 0.")) +
            QStringLiteral("\nRebuild the chart ?");
 }
 

@@ -31,6 +31,12 @@ void MarkWeightBox(QLineEdit* box, bool refused) {
     box->setToolTip(refused ? QStringLiteral("Not a weight: type 10.9, 168gr or 10.9 g") : QString());
 }
 
+// Why the box holds no weight and which weight stays in force.
+void ShowWeightRefusal(TForm1& form, const UnitState& units) {
+    form.Label20->setText(WeightRefusalText(form.Edit1->text(), form.readout.weightText + QLatin1Char(' ') +
+                                                                    WeightCaption(units).trimmed()));
+}
+
 // A unit caption as the hints compare it: blanks removed, lower case.
 QString CaptionKey(QString caption) {
     caption.remove(QLatin1Char(' '));
@@ -161,12 +167,15 @@ bool TForm1::ParseWeight(bool metric, bool mix, bool save) {
     const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), units);
     MarkWeightBox(Edit1, !entry);
     if (!entry) {
-        Label20->setText(WeightRefusalText(Edit1->text(), readout.weightText + QLatin1Char(' ') +
-                                                              WeightCaption(units).trimmed()));
+        readout.FallBackToSettledWeight();
+        ShowWeightRefusal(*this, units);
         return false;
     }
     readout.weightText = entry->number;
     readout.weightGrams = GramsFromDisplayWeight(std::clamp(entry->display, 0.0, kMaxWeight), units);
+    // While the person types, the box holds a weight only on the way to the one they mean.
+    if (!Edit1->hasFocus())
+        readout.SettleWeight();
     if (save)
         SaveWeight();
     return true;
@@ -178,6 +187,7 @@ void TForm1::ShowWeightInEdit(bool save) {
         const QScopedValueRollback filling(readout.weightEditUpdating, true);
         Edit1->setText(readout.weightText);
     }
+    readout.SettleWeight();
     MarkWeightBox(Edit1, false);
     if (save)
         SaveWeight();
@@ -206,10 +216,19 @@ void TForm1::LoadWeight() {
 void TForm1::Edit1Change() {
     if (readout.weightEditUpdating)
         return;
-    ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
+    const bool read = ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
     RefreshEnergyReadouts();
     if (range.on())
         UpdateRangeReadout();
+    // The refusal stays in view over the range read-out.
+    if (!read)
+        ShowWeightRefusal(*this, Units());
+}
+
+void TForm1::Edit1Exit() {
+    Edit1Change();
+    if (ReadWeightText(Edit1->text(), Units()))
+        readout.SettleWeight();
 }
 
 void TForm1::CheckBox1Click() {

@@ -73,7 +73,8 @@ std::optional<TypedWeightEntry> ReadWeightText(const QString& text, const UnitSt
 
 QString WeightRefusalText(const QString& typed, const QString& kept) {
     const QString trimmed = typed.trimmed();
-    const QString what = trimmed.isEmpty() ? QStringLiteral("empty") : QLatin1Char('"') + trimmed + QStringLiteral("\" not read");
+    const QString what = trimmed.isEmpty() ? QStringLiteral("empty")
+                                           : QLatin1Char('"') + trimmed + QStringLiteral("\" not read");
     return QStringLiteral("WEIGHT: ") + what + QStringLiteral(" (type 10.9, 168gr or 10.9 g): ") + kept +
            QStringLiteral(" kept");
 }

@@ -53,7 +53,8 @@ QList<QDateTime> CsvShotTimesOf(const TForm1& form, const QList<CsvShot>& shots)
     return times;
 }
 
-QByteArray SaveFileBytes(const TForm1& form, bool txt, bool rangeMode, const QList<int>& points, bool withTimes) {
+QByteArray SaveFileBytes(const TForm1& form, bool txt, bool rangeMode, const QList<int>& points,
+                         bool withTimes) {
     if (txt) {
         if (rangeMode)
             return ShotFileBytes(RangeTxtLines(points, ShownPoints(form.shotSession())));
@@ -108,12 +109,12 @@ void TForm1::ButtonSaveClick() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     IniFile ini = Settings();
     const bool modeTxt = files.txtMode();
-    const QFileInfo proposal(BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(modeTxt), QString(),
-                                             files.locations())
-                                 .path);
-    const SaveChoice choice =
-        prompts().saveFileName(this, {QStringLiteral("Save As"), ShotFileSaveFilter(), ShotFileDefaultSuffix(modeTxt),
-                                      proposal.path(), proposal.fileName(), ShotFileFilterName(modeTxt)});
+    const QFileInfo proposal(
+        BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(modeTxt), QString(), files.locations())
+            .path);
+    const SaveChoice choice = prompts().saveFileName(
+        this, {QStringLiteral("Save As"), ShotFileSaveFilter(), ShotFileDefaultSuffix(modeTxt),
+               proposal.path(), proposal.fileName(), ShotFileFilterName(modeTxt)});
     if (choice.path.isEmpty())
         return;
     const bool txt = SaveAsTxt(choice.path, choice.filter, modeTxt);
@@ -132,7 +133,8 @@ void TForm1::ButtonSaveClick() {
     const QList<int> points = CollectRangePoints();
 
     QString error;
-    if (!WriteWholeFile(choice.path, SaveFileBytes(*this, txt, rangeMode, points, ReadShotTimeSetting(ini)), error))
+    if (!WriteWholeFile(choice.path, SaveFileBytes(*this, txt, rangeMode, points, ReadShotTimeSetting(ini)),
+                        error))
         throw std::runtime_error(error.toStdString());
     AdvanceIndex(ini, IniSection::ShotFiles);
     // A range or a tool result on file leaves the shots themselves in no file.

@@ -34,7 +34,8 @@ QPushButton* ButtonNamed(QWidget* dialog, const QString& text) {
 }
 
 RangeCutQuestion CutQuestion() {
-    return {QStringLiteral("A/B"), QStringLiteral("3 of 6 shots will be removed.\nRebuild the chart ?"), 395, 165};
+    return {QStringLiteral("A/B"), QStringLiteral("3 of 6 shots will be removed.\nRebuild the chart ?"), 395,
+            165};
 }
 
 QString TouchFile(const QString& path) {
@@ -51,7 +52,6 @@ void TypeAndAccept(QWidget* widget, const QString& name) {
     ASSERT_NE(box, nullptr);
     box->setText(name);
     static_cast<QDialog*>(dialog)->accept(); // what Enter in the name box does
-
 }
 
 } // namespace
@@ -96,7 +96,8 @@ TEST(UnsavedShotsDialog, EachButtonGivesItsAnswer) {
         EXPECT_EQ(prompts.askUnsavedShots(nullptr, {"VELORA", "2 new shots are not saved."}), c.answer);
     }
     WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-    EXPECT_EQ(prompts.askUnsavedShots(nullptr, {"VELORA", "2 new shots are not saved."}), UnsavedShotsAnswer::Cancel);
+    EXPECT_EQ(prompts.askUnsavedShots(nullptr, {"VELORA", "2 new shots are not saved."}),
+              UnsavedShotsAnswer::Cancel);
 }
 
 // "/etc/services" typed in the open dialog is that file, not "services.csv".
@@ -114,8 +115,8 @@ TEST(FileDialogs, TheOpenDialogLooksForTheNameAsTyped) {
 TEST(FileDialogs, TheSaveDialogAddsTheChosenTypesSuffixOnly) {
     QTemporaryDir dir;
     WidgetPrompts prompts;
-    const FileDialogRequest request{"Save As", "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv", "csv", dir.path(), "",
-                                    "CSV (*.csv)"};
+    const FileDialogRequest request{
+        "Save As", "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv", "csv", dir.path(), "", "CSV (*.csv)"};
     const struct {
         const char* typed;
         const char* filter;

@@ -172,14 +172,20 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         QString status;
         QString question;
     } cases[] = {
-        {Qt::Key_A, Qt::AltModifier, {"301", "302", "303"}, "AND CUT - AB OFF",
+        {Qt::Key_A,
+         Qt::AltModifier,
+         {"301", "302", "303"},
+         "AND CUT - AB OFF",
          "3 of 6 shots will be removed.\nRebuild the chart ?"},
         {Qt::Key_A,
          Qt::ControlModifier | Qt::AltModifier,
          {"0", "301", "302", "303", "0", "0"},
          "AND - AB OFF",
          "3 of 6 shots will be set to 0.\nRebuild the chart ?"},
-        {Qt::Key_N, Qt::AltModifier, {"300", "304", "305"}, "NAND CUT - AB OFF",
+        {Qt::Key_N,
+         Qt::AltModifier,
+         {"300", "304", "305"},
+         "NAND CUT - AB OFF",
          "3 of 6 shots will be removed.\nRebuild the chart ?"},
         {Qt::Key_N,
          Qt::ControlModifier | Qt::AltModifier,

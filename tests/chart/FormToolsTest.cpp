@@ -195,9 +195,8 @@ TEST(ToolLock, TheLockedTextGoesWhenTheLockEnds) {
 // A shot fired while a result is shown is kept: the list and the chart go on showing the result, the status
 // line counts the shots waiting, and REFRESH shows them with their times.
 TEST(ToolLock, MeterLinesWhileAResultIsShownWaitForRefresh) {
-    FormFixture fixture([](const QString& dir) {
-        WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=100\r\n");
-    });
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=100\r\n"); });
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
     RunTool(form, 4); // dV

@@ -42,14 +42,16 @@ TEST(ToolTexts, NewShotsWaitingBehindAResult) {
     const struct {
         int count;
         const char* text;
-    } cases[] = {{1, "1 new shot: R shows it"}, {2, "2 new shots: R shows them"}, {10000, "10000 new shots: R shows them"}};
+    } cases[] = {{1, "1 new shot: R shows it"},
+                 {2, "2 new shots: R shows them"},
+                 {10000, "10000 new shots: R shows them"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         EXPECT_EQ(NewShotsText(c.count), QString::fromLatin1(c.text));
         EXPECT_TRUE(IsToolLockStatusText(NewShotsText(c.count)));
     }
-    for (const char* other : {"x new shots: R shows them", " new shots: R shows them", "2 new shots: R shows it",
-                              "1 new shot"})
+    for (const char* other :
+         {"x new shots: R shows them", " new shots: R shows them", "2 new shots: R shows it", "1 new shot"})
         EXPECT_FALSE(IsToolLockStatusText(QString::fromLatin1(other))) << other;
 }
 

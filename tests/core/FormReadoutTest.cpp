@@ -3,9 +3,11 @@
 #include "app/MemoBox.h"
 #include "app/ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,10 +146,13 @@ TEST(ReadoutWeight, ATextThatIsNoWeightKeepsTheLastWeight) {
         EXPECT_EQ(form.Label20->text(),
                   "WEIGHT: " + (bad.isEmpty() ? QStringLiteral("empty") : "\"" + bad + "\" not read") +
                       " (type 10.9, 168gr or 10.9 g): 10.9 g kept");
-        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""), QStringLiteral("10.9"));
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""),
+                  QStringLiteral("10.9"));
         fixture.close();
-        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""), QStringLiteral("10.9"));
-        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "MultiplierG", ""), QStringLiteral("10.9"));
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""),
+                  QStringLiteral("10.9"));
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "MultiplierG", ""),
+                  QStringLiteral("10.9"));
     }
 }
 
@@ -166,7 +171,34 @@ TEST(ReadoutWeight, ATypedUnitIsConvertedIntoTheWeightUnit) {
     EXPECT_EQ(ini.readString("Settings", "Multiplier", ""), QStringLiteral("10.88621688"));
 
     FormFixture next([&](const QString& dir) {
-        WriteIni(dir + "/velora.ini", Ini("MU=10\r\nMultiplier=" + ini.readString("Settings", "Multiplier", "")));
+        WriteIni(dir + "/velora.ini",
+                 Ini("MU=10\r\nMultiplier=" + ini.readString("Settings", "Multiplier", "")));
     });
     EXPECT_NEAR(next.form().readout.weightGrams, 168 * 0.06479891, 1e-9);
+}
+
+// Typed key by key, "1o.9" passes through "1", a weight; the slip after it falls back to the weight the box held
+// when its last edit ended, not to that "1". Enter settles a weight the box holds.
+TEST(ReadoutWeight, ASlipWhileTypingFallsBackToTheWeightBeforeTheEdit) {
+    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\nMultiplier=10.9\r\n")); });
+    TForm1& form = fixture.form();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Edit1->setFocus();
+    ASSERT_TRUE(form.Edit1->hasFocus());
+    fixture.feed({"300"});
+    form.Edit1->selectAll();
+
+    QTest::keyClicks(form.Edit1, "1o.9");
+
+    EXPECT_DOUBLE_EQ(form.readout.weightGrams, 10.9);
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("490.50"));
+    EXPECT_EQ(form.Label20->text(), "WEIGHT: \"1o.9\" not read (type 10.9, 168gr or 10.9 g): 10.9 g kept");
+
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, "12");
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QTest::keyClicks(form.Edit1, "x");
+    EXPECT_DOUBLE_EQ(form.readout.weightGrams, 12);
+    EXPECT_EQ(form.Label20->text(), "WEIGHT: \"12x\" not read (type 10.9, 168gr or 10.9 g): 12 g kept");
 }

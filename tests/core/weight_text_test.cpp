@@ -58,6 +58,7 @@ TEST(WeightText, UnitWordsAndTheRefusal) {
     EXPECT_EQ(WeightWordOf("lbs"), WeightWord::Pound);
     EXPECT_EQ(WeightWordOf("kg"), WeightWord::Kilogram);
     EXPECT_FALSE(WeightWordOf("oz").has_value());
-    EXPECT_EQ(WeightRefusalText(" 1o.9 ", "10.9 g"), "WEIGHT: \"1o.9\" not read (type 10.9, 168gr or 10.9 g): 10.9 g kept");
+    EXPECT_EQ(WeightRefusalText(" 1o.9 ", "10.9 g"),
+              "WEIGHT: \"1o.9\" not read (type 10.9, 168gr or 10.9 g): 10.9 g kept");
     EXPECT_EQ(WeightRefusalText("", "168 gr"), "WEIGHT: empty (type 10.9, 168gr or 10.9 g): 168 gr kept");
 }

@@ -309,9 +309,12 @@ TEST(SaveShots, TheChosenTypeOrTheTypedSuffixDecidesTheLayout) {
         const char* filter;
         bool txt;
     } cases[] = {
-        {"0", "typed.txt", "CSV (*.csv)", true},  {"1", "typed.CSV", "TXT (*.txt)", false},
-        {"0", "chosen.dat", "TXT (*.txt)", true}, {"1", "chosen.dat", "CSV (*.csv)", false},
-        {"1", "kept.dat", "", true},              {"0", "kept.dat", "", false},
+        {"0", "typed.txt", "CSV (*.csv)", true},
+        {"1", "typed.CSV", "TXT (*.txt)", false},
+        {"0", "chosen.dat", "TXT (*.txt)", true},
+        {"1", "chosen.dat", "CSV (*.csv)", false},
+        {"1", "kept.dat", "", true},
+        {"0", "kept.dat", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.name + " " + c.filter);
@@ -354,13 +357,15 @@ TEST(UnsavedShots, ClearAsksSaveDiscardOrCancel) {
         fixture.feed({"300", "301"});
         fixture.prompts().unsavedAnswers.push_back(c.answer);
         if (c.answer == UnsavedShotsAnswer::Save)
-            fixture.prompts().saveAnswers.push_back(c.savedTo.isEmpty() ? "" : fixture.dir() + "/" + c.savedTo);
+            fixture.prompts().saveAnswers.push_back(c.savedTo.isEmpty() ? ""
+                                                                        : fixture.dir() + "/" + c.savedTo);
 
         form.ButtonClearClick();
 
         ASSERT_EQ(fixture.prompts().unsavedQuestions.size(), 1);
         EXPECT_EQ(fixture.prompts().unsavedQuestions[0].caption, "VELORA");
-        EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text, "2 new shots are not saved.\nSave them before clearing?");
+        EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text,
+                  "2 new shots are not saved.\nSave them before clearing?");
         EXPECT_EQ(form.shotSession().shotCount(), c.cleared ? 0 : 2);
         EXPECT_EQ(form.Memo1->lines().size(), c.cleared ? 0 : 2);
         EXPECT_EQ(QFile::exists(fixture.dir() + "/kept.csv"), !c.savedTo.isEmpty());
@@ -380,7 +385,8 @@ TEST(UnsavedShots, CloseAsksAndCancelKeepsTheWindowOpen) {
     EXPECT_FALSE(form.ShuttingDown());
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(fixture.prompts().unsavedQuestions.size(), 1);
-    EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text, "1 new shot is not saved.\nSave it before closing?");
+    EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text,
+              "1 new shot is not saved.\nSave it before closing?");
 
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(form.ShuttingDown());
@@ -390,7 +396,9 @@ TEST(UnsavedShots, CloseAsksAndCancelKeepsTheWindowOpen) {
 // Nothing is asked when every shot is in a file: autosave on, a SAVE since, only loaded shots, or no shots;
 // nor when a signal closes the window.
 TEST(UnsavedShots, NothingIsAskedWhenNoShotWouldBeLost) {
-    const auto autosaveOn = [](const QString& dir) { WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=1\r\n"); };
+    const auto autosaveOn = [](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=1\r\n");
+    };
     {
         FormFixture fixture(autosaveOn);
         fixture.feed({"300"});

@@ -56,14 +56,19 @@ TEST(ShotFileMode, SaveOffersBothLayoutsAndTheNameOrTheChoiceDecides) {
         bool txtMode;
         bool txt;
     } cases[] = {
-        {"/x/a.txt", "CSV (*.csv)", false, true},  {"/x/a.TXT", "", false, true},
-        {"/x/a.csv", "TXT (*.txt)", true, false},  {"/x/a.Csv", "", true, false},
-        {"/x/a.dat", "TXT (*.txt)", false, true},  {"/x/a.dat", "CSV (*.csv)", true, false},
-        {"/x/services", "", true, true},           {"/x/services", "All (*)", false, false},
+        {"/x/a.txt", "CSV (*.csv)", false, true},
+        {"/x/a.TXT", "", false, true},
+        {"/x/a.csv", "TXT (*.txt)", true, false},
+        {"/x/a.Csv", "", true, false},
+        {"/x/a.dat", "TXT (*.txt)", false, true},
+        {"/x/a.dat", "CSV (*.csv)", true, false},
+        {"/x/services", "", true, true},
+        {"/x/services", "All (*)", false, false},
         {"/x/a.txt.bak", "CSV (*.csv)", true, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SaveAsTxt(c.path, c.filter, c.txtMode), c.txt) << c.path << " " << c.filter << " " << c.txtMode;
+        EXPECT_EQ(SaveAsTxt(c.path, c.filter, c.txtMode), c.txt)
+            << c.path << " " << c.filter << " " << c.txtMode;
 }
 
 // The dialog shows a file when one of the filter's patterns matches its name; "All" must also match a name
