@@ -177,10 +177,11 @@ TEST(ReadoutWeight, ATypedUnitIsConvertedIntoTheWeightUnit) {
     EXPECT_NEAR(next.form().readout.weightGrams, 168 * 0.06479891, 1e-9);
 }
 
-// Typed key by key, "1o.9" passes through "1", a weight; the slip after it falls back to the weight the box held
-// when its last edit ended, not to that "1". Enter settles a weight the box holds.
+// Typed key by key, "1o.9" passes through "1", a weight; the slip after it falls back to the weight the box
+// held when its last edit ended, not to that "1". Enter settles a weight the box holds.
 TEST(ReadoutWeight, ASlipWhileTypingFallsBackToTheWeightBeforeTheEdit) {
-    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\nMultiplier=10.9\r\n")); });
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\nMultiplier=10.9\r\n")); });
     TForm1& form = fixture.form();
     form.show();
     QApplication::setActiveWindow(&form);
