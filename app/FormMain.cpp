@@ -90,6 +90,10 @@ TForm1::TForm1(FormOptions opts)
 }
 
 TForm1::~TForm1() {
+    // A control that loses the focus as it goes (the weight box ends its edit) must not call back into a
+    // window whose members are gone.
+    for (QObject* control : client->findChildren<QObject*>())
+        control->disconnect(this);
     // A window destroyed without being closed still must not leave a link thread behind.
     shuttingDown.store(true);
     windowAlive.store(false);
@@ -207,7 +211,7 @@ void TForm1::CreateControls() {
     connect(SpeedButton8, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton8Click(); }));
     connect(ButtonBT, &QPushButton::clicked, this, ReportingErrors([this] { ButtonBTClick(); }));
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
-    connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Change(); }));
+    connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Exit(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
     AddPreferencesControls(*this);
 
@@ -468,6 +472,11 @@ void TForm1::LogOnUiThread(QString text) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    // A signal's close has nobody to answer; the person closing the window is asked about unsaved shots.
+    if (!closeDone && !property(kClosingBySignal).toBool() && !ConfirmUnsavedShots(true)) {
+        e->ignore();
+        return;
+    }
     if (!closeDone) {
         closeDone = true;
         FormClose();
@@ -491,7 +500,7 @@ void TForm1::FormClose() {
     IniFile ini = Settings();
     CloseSettings values;
     values.style = StyleSettingForName(ActiveStyleName());
-    values.multiplier = Edit1->text();
+    values.multiplier = WeightText();
     values.multiplierGrams = readout.weightGrams;
     values.comPort = storedComPort;
     values.checkBoxScroll = CheckBoxScroll->isChecked();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,17 +20,35 @@ QString QtFilter(const QString& filter) {
     return described.join(QStringLiteral(";;"));
 }
 
-QString RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+// "TXT (*.txt)" -> "txt"; empty for a filter of several patterns or none.
+QString SuffixOfFilter(const QString& filter) {
+    static const QRegularExpression single(QStringLiteral(R"(\(\*\.(\w+)\)$)"));
+    return single.match(filter).captured(1);
+}
+
+// A typed name keeps the suffix it was typed with; only a save dialog adds one, the chosen filter's, to a
+// name without it (an open dialog would look for "services.csv" when "services" was typed).
+SaveChoice RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.title, request.folder, QtFilter(request.filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    if (mode == QFileDialog::AcceptSave) {
+        const QString chosenSuffix = SuffixOfFilter(dialog.selectedNameFilter());
+        dialog.setDefaultSuffix(chosenSuffix.isEmpty() ? request.defaultSuffix : chosenSuffix);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString& filter) {
+                             const QString suffix = SuffixOfFilter(filter);
+                             dialog.setDefaultSuffix(suffix.isEmpty() ? request.defaultSuffix : suffix);
+                         });
+    }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+        return {};
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter()};
 }
 
 } // namespace
@@ -38,12 +57,12 @@ void WidgetPrompts::showMessage(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, parent ? parent->windowTitle() : QString(), text);
 }
 
-QString WidgetPrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
+SaveChoice WidgetPrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
     return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
 QString WidgetPrompts::openFileName(QWidget* parent, const FileDialogRequest& request) {
-    return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+    return RunFileDialog(parent, request, QFileDialog::AcceptOpen).path;
 }
 
 bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) {
@@ -52,11 +71,21 @@ bool WidgetPrompts::confirmRangeCut(QWidget* parent, const RangeCutQuestion& que
     dialog.setFixedSize(question.width, question.height);
     auto* label = new QLabel(question.text, &dialog);
     label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(20, 40, question.width - 40, 40);
+    label->setWordWrap(true);
+    label->setGeometry(20, 24, question.width - 40, 60);
+    // The cut cannot be undone: Enter and a stray click on the focused button keep the shots.
+    constexpr int kButtonWidth = 138;
+    constexpr int kButtonGap = 12;
+    const int left = (question.width - 2 * kButtonWidth - kButtonGap) / 2;
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setDefault(true);
-    ok->setGeometry((question.width - 138) / 2, 96, 138, 40);
+    ok->setAutoDefault(false);
+    ok->setGeometry(left, 96, kButtonWidth, 40);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setDefault(true);
+    cancel->setGeometry(left + kButtonWidth + kButtonGap, 96, kButtonWidth, 40);
+    cancel->setFocus();
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -80,4 +109,19 @@ bool WidgetPrompts::confirm(QWidget* parent, const QString& caption, const QStri
 
 QString WidgetPrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+UnsavedShotsAnswer WidgetPrompts::askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) {
+    QMessageBox box(QMessageBox::Warning, question.caption, question.text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedShotsAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedShotsAnswer::Discard;
+    default:
+        return UnsavedShotsAnswer::Cancel;
+    }
 }

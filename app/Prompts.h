@@ -12,11 +12,25 @@ class QWidget;
 
 struct FileDialogRequest {
     QString title;
-    QString filter;        // "CSV (*.csv)|..." style filters are converted by the dialog implementation
-    QString defaultSuffix; // without the dot
-    QString folder;        // proposed folder
-    QString fileName;      // proposed name
+    QString filter;         // "CSV (*.csv)|..." style filters are converted by the dialog implementation
+    QString defaultSuffix;  // without the dot; a save dialog adds the chosen filter's suffix instead
+    QString folder;         // proposed folder
+    QString fileName;       // proposed name
+    QString selectedFilter; // the filter chosen when the dialog opens ("TXT (*.txt)"); empty: the first
 };
+
+// The file a save dialog chose and the filter chosen with it ("CSV (*.csv)"); an empty path when cancelled.
+struct SaveChoice {
+    QString path;
+    QString filter;
+};
+
+// The question before live shots that no file holds are cleared or closed away.
+struct UnsavedShotsQuestion {
+    QString caption; // "VELORA"
+    QString text;
+};
+enum class UnsavedShotsAnswer { Save, Discard, Cancel };
 
 struct RangeCutQuestion {
     QString caption; // "A/B"
@@ -35,8 +49,8 @@ class Prompts {
 public:
     virtual ~Prompts() = default;
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
-    // The chosen path, or empty when cancelled. No overwrite question.
-    virtual QString saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+    // The chosen path and filter, or an empty path when cancelled. No overwrite question.
+    virtual SaveChoice saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual QString openFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     // true for OK; closing the dialog cancels.
     virtual bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) = 0;
@@ -48,17 +62,20 @@ public:
     virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
     // The chosen folder, or empty when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    // Save / Discard / Cancel; closing the question cancels.
+    virtual UnsavedShotsAnswer askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) = 0;
 };
 
 // Real dialogs.
 class WidgetPrompts : public Prompts {
 public:
     void showMessage(QWidget* parent, const QString& text) override;
-    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    SaveChoice saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
     bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    UnsavedShotsAnswer askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) override;
 };

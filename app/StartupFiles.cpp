@@ -2,7 +2,7 @@
 
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
-#include "app/command_line.h"
+#include "files/shot_file.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -37,7 +37,7 @@ void StartupFilePrompts::showMessage(QWidget* parent, const QString& text) {
     inner->showMessage(parent, text);
 }
 
-QString StartupFilePrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
+SaveChoice StartupFilePrompts::saveFileName(QWidget* parent, const FileDialogRequest& request) {
     return inner->saveFileName(parent, request);
 }
 
@@ -63,6 +63,11 @@ bool StartupFilePrompts::confirm(QWidget* parent, const QString& caption, const 
 
 QString StartupFilePrompts::chooseFolder(QWidget* parent, const QString& caption, const QString& folder) {
     return inner->chooseFolder(parent, caption, folder);
+}
+
+UnsavedShotsAnswer StartupFilePrompts::askUnsavedShots(QWidget* parent,
+                                                       const UnsavedShotsQuestion& question) {
+    return inner->askUnsavedShots(parent, question);
 }
 
 void LoadStartupFiles(TForm1& form, StartupFilePrompts& prompts, const QStringList& paths) {

@@ -14,13 +14,14 @@ public:
     explicit StartupFilePrompts(std::shared_ptr<Prompts> inner);
 
     void showMessage(QWidget* parent, const QString& text) override;
-    QString saveFileName(QWidget* parent, const FileDialogRequest& request) override;
+    SaveChoice saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     QString openFileName(QWidget* parent, const FileDialogRequest& request) override;
     bool confirmRangeCut(QWidget* parent, const RangeCutQuestion& question) override;
     std::optional<int> chooseString(QWidget* parent, const StringChoiceQuestion& question) override;
     bool takeStatedWeight(QWidget* parent, const WeightOffer& offer) override;
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    UnsavedShotsAnswer askUnsavedShots(QWidget* parent, const UnsavedShotsQuestion& question) override;
 
     // The open dialog answers `path` while it is set; empty asks again.
     void choose(const QString& path) { chosen = path; }

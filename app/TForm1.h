@@ -100,6 +100,16 @@ public:
     void Label17MouseEnter();
     void Label18MouseEnter();
 
+    // ---- The weight box's reading and the question about unsaved shots ----
+    // The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
+    QString WeightText() const;
+    // The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
+    // back to.
+    void Edit1Exit();
+    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
+    // on); false when the shots must stay.
+    bool ConfirmUnsavedShots(bool closing);
+
     // ---- Shot intake ----
     // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
     void DrainPendingShots();
@@ -405,7 +415,7 @@ private:
     void RefitVelocityForRange();
     void EmptyRangeView();
     void RestoreSavedView(const SavedView& saved);
-    bool ConfirmRebuild();
+    bool ConfirmRebuild(const QString& text);
     // Who took the key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
     enum class KeyRoute { ApplicationHook, Window };
     void RunKeyCommand(ChartKeyCommand command, KeyRoute route);

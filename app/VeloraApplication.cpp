@@ -57,6 +57,7 @@ void CloseOnTerminationSignals(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
+        window->setProperty(kClosingBySignal, true);
         window->close();
     });
     struct sigaction action {};

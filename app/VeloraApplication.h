@@ -34,5 +34,7 @@ template <typename Handler> auto ReportingErrors(Handler handler) {
     return [handler = std::move(handler)] { ReportErrors(handler); };
 }
 
-// SIGTERM, SIGINT and SIGHUP close `window` the normal way, on the window's thread.
+// SIGTERM, SIGINT and SIGHUP close `window` the normal way, on the window's thread, with this dynamic
+// property set on it: nobody may be there to answer a question.
+inline constexpr char kClosingBySignal[] = "veloraClosingBySignal";
 void CloseOnTerminationSignals(QWidget* window);

@@ -265,12 +265,3 @@ int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& 
     err << "velora: " << command.error << '\n' << "Try 'velora --help' for more information.\n";
     return 2;
 }
-
-std::optional<bool> TxtModeForFile(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
-}

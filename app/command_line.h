@@ -48,7 +48,3 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // `writeGraph` draws the comparison's graph for --out.
 int RunWithoutWindow(const CommandLine& command, QTextStream& out, QTextStream& err,
                      const StringsGraphWriter& writeGraph = {});
-
-// The file format that a shot file named on the command line asks for: TXT for ".txt", CSV for ".csv" (any
-// case); nothing for other names.
-std::optional<bool> TxtModeForFile(const QString& path);

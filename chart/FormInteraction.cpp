@@ -74,7 +74,7 @@ void TForm1::ShowHoverReadout(int x, int y) {
                    QLatin1Char(' ') + VelocityCaption(units).trimmed();
     if (readout.pfMode) {
         text += QStringLiteral("     PF=") +
-                FormatPowerFactor(PowerFactor(v, units, Edit1->text()), readout.pfPlain);
+                FormatPowerFactor(PowerFactor(v, units, WeightText()), readout.pfPlain);
     } else {
         text += QStringLiteral("     Energy = ") +
                 FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +

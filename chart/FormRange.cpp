@@ -264,7 +264,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     const QPointF toList(session.shownCount() > 0 ? 1 - session.shownX(0) : 0, 0);
     const RangeCutResult result =
         CutLines(Memo1->shotLines(), range.markerA() + toList, range.markerB() + toList, nand, cut);
-    if (!result.anyNumber || !ConfirmRebuild())
+    if (!result.anyNumber || !ConfirmRebuild(CutQuestionText(result, cut)))
         return false;
 
     ReleaseShotList();
@@ -282,10 +282,10 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     return true;
 }
 
-bool TForm1::ConfirmRebuild() {
+bool TForm1::ConfirmRebuild(const QString& text) {
     RangeCutQuestion question;
     question.caption = QStringLiteral("A/B");
-    question.text = QStringLiteral("Rebuild the chart ?");
+    question.text = text;
     question.width = 395;
     question.height = 165;
     return prompts().confirmRangeCut(this, question);

@@ -135,7 +135,7 @@ void DrawStatistics(QPainter& painter, const TForm1& form, const MedianCv& extra
         {captions.maximum, grid.maximum, captions.energy, grid.energy},
         {captions.minimum, grid.minimum, captions.count, grid.count},
         {captions.spread, grid.spread, QStringLiteral("Me"), FormatFitted(form.readoutState().maskVG, extra.median)},
-        {QStringLiteral("Weight"), form.Edit1->text() + QLatin1Char(' ') + WeightCaption(form.Units()),
+        {QStringLiteral("Weight"), form.WeightText() + QLatin1Char(' ') + WeightCaption(form.Units()),
          QStringLiteral("CV%"), FormatPercent(extra.cv)},
     };
     painter.setFont(ImageFont(13, false));
@@ -163,7 +163,7 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
     request.defaultSuffix = QStringLiteral("jpg");
     request.folder = proposed.absolutePath();
     request.fileName = proposed.fileName();
-    const QString chosen = form.prompts().saveFileName(&form, request);
+    const QString chosen = form.prompts().saveFileName(&form, request).path;
     if (chosen.isEmpty())
         return;
 

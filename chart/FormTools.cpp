@@ -177,8 +177,8 @@ void TForm1::RunToolMessage(int toolId) {
 }
 
 void TForm1::LockForTool() {
+    // The meter's lines keep coming: while the result is shown they join the held shots (AddShot).
     tools.LockList(TrimmedNonEmpty(Memo1->shotLines()), session.shotTimes());
-    SetIntakePaused(true, true);
 }
 
 bool TForm1::RestoreSourceList() {
@@ -192,13 +192,11 @@ bool TForm1::RestoreSourceList() {
         ClearProcessingStatus();
     }
     tools.TakeSnapshot();
-    SetIntakePaused(false, true);
     return restored;
 }
 
 void TForm1::ReleaseShotList() {
     tools.Release();
-    SetIntakePaused(false, false);
     ClearToolLockStatus();
 }
 
@@ -244,7 +242,6 @@ bool TForm1::CmpTool() {
         const CurrentDirectoryKeeper keepFolder;
         FileDialogRequest request;
         request.filter = ShotFileOpenFilter(files.txtMode());
-        request.defaultSuffix = ShotFileDefaultSuffix(files.txtMode());
         path = prompts().openFileName(this, request);
     }
     if (path.isEmpty())
@@ -293,7 +290,6 @@ void TForm1::RefreshShots() {
     // 5. and 6.
     if (tools.listLocked() && !tools.heldLines().isEmpty()) {
         const ShotSnapshot snapshot = tools.TakeSnapshot();
-        SetIntakePaused(false, true);
         ReplaceSeriesFromTexts(snapshot.lines, snapshot.times);
     } else {
         if (tools.listLocked())

@@ -247,13 +247,23 @@ RangeCutResult CutLines(const QStringList& lines, const QPointF& a, const QPoint
         ++k;
         const bool selected = InsideRange(a, b, k, value);
         const bool wanted = nand ? !selected : selected;
+        if (!wanted)
+            ++result.unwanted;
         if (!wanted && cut)
             continue;
         result.lines.append(FormatShotLine(wanted ? value : 0));
         result.shots.append(k - 1);
     }
     result.anyNumber = k > 0;
+    result.shotCount = k;
     return result;
+}
+
+QString CutQuestionText(const RangeCutResult& result, bool cut) {
+    const QString shots = result.shotCount == 1 ? QStringLiteral(" shot") : QStringLiteral(" shots");
+    return QString::number(result.unwanted) + QStringLiteral(" of ") + QString::number(result.shotCount) +
+           shots + (cut ? QStringLiteral(" will be removed.") : QStringLiteral(" will be set to 0.")) +
+           QStringLiteral("\nRebuild the chart ?");
 }
 
 QString CutStatusText(bool nand, bool cut) {

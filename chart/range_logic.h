@@ -103,9 +103,13 @@ struct RangeCutResult {
     QStringList lines;
     QList<qsizetype> shots; // for each line, the shot it stands for (0 for the first)
     bool anyNumber = false;
+    int shotCount = 0; // the lines with a number
+    int unwanted = 0;  // of them, those the cut removes (or sets to 0)
 };
 RangeCutResult CutLines(const QStringList& lines, const QPointF& a, const QPointF& b, bool nand, bool cut);
 QString CutStatusText(bool nand, bool cut);
+// The confirmation's text: how many of the shots the cut removes (or sets to 0), then "Rebuild the chart ?".
+QString CutQuestionText(const RangeCutResult& result, bool cut);
 
 // The window's keyboard commands on the chart and the tools.
 enum class ChartKeyCommand {

@@ -18,6 +18,7 @@ struct ToolLock {
     bool listLocked = false;      // the list shows a tool result; the shots wait in sourceSnapshot
     QStringList sourceSnapshot;   // the shot lines as they were when the result replaced them
     QList<QDateTime> sourceTimes; // their shots' times, one per line or none
+    int newShots = 0;             // live shots added to sourceSnapshot since the list was locked
 
     // False while another request holds the lock.
     bool TryBegin(int toolId) {
@@ -34,11 +35,13 @@ struct ToolLock {
     void LockList(QStringList shots, QList<QDateTime> times = {}) {
         sourceSnapshot = std::move(shots);
         sourceTimes = std::move(times);
+        newShots = 0;
         listLocked = true;
     }
     // Opens the list again and hands back what it held (empty when nothing was held).
     ShotSnapshot TakeSnapshot() {
         listLocked = false;
+        newShots = 0;
         return {std::exchange(sourceSnapshot, QStringList()), std::exchange(sourceTimes, QList<QDateTime>())};
     }
     // The list shows the shots again: no lock, no snapshot.

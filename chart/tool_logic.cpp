@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -29,6 +30,10 @@ constexpr std::array<ToolTexts, 5> kToolTexts{{
     {ToolDv, "dV: processing...", "dV: Use refresh to unlock"},
     {ToolFilter, "FILTER: processing...", nullptr},
 }};
+
+// The status line while live shots wait behind a shown result.
+constexpr const char* kOneNewShot = "1 new shot: R shows it";
+constexpr const char* kNewShotsTail = " new shots: R shows them";
 
 const ToolTexts* FindTool(int toolId) {
     const auto it = std::find_if(kToolTexts.begin(), kToolTexts.end(),
@@ -73,8 +78,28 @@ QString ToolLockedText(int toolId) {
     return tool && tool->locked ? QString::fromLatin1(tool->locked) : QString();
 }
 
+QString NewShotsText(int count) {
+    if (count == 1)
+        return QLatin1String(kOneNewShot);
+    return QString::number(count) + QLatin1String(kNewShotsTail);
+}
+
+namespace {
+
+bool IsNewShotsText(const QString& text) {
+    if (text == QLatin1String(kOneNewShot))
+        return true;
+    if (!text.endsWith(QLatin1String(kNewShotsTail)))
+        return false;
+    bool number = false;
+    text.chopped(static_cast<qsizetype>(std::strlen(kNewShotsTail))).toInt(&number);
+    return number;
+}
+
+} // namespace
+
 bool IsToolLockStatusText(const QString& text) {
-    return IsToolProcessingText(text) ||
+    return IsToolProcessingText(text) || IsNewShotsText(text) ||
            std::any_of(kToolTexts.begin(), kToolTexts.end(),
                        [&text](const ToolTexts& t) { return t.locked && text == QLatin1String(t.locked); });
 }

@@ -15,7 +15,9 @@ QString ToolProcessingText(int toolId);
 bool IsToolProcessingText(const QString& text);
 // "SYM: Use refresh to unlock" and the like, for the three tools that show a result; empty otherwise.
 QString ToolLockedText(int toolId);
-// Whether the text is one of the processing texts or one of the locked texts.
+// "2 new shots: R shows them" ("1 new shot: R shows it"): live shots wait behind a shown result.
+QString NewShotsText(int count);
+// Whether the text is one of the processing texts, one of the locked texts or a count of waiting new shots.
 bool IsToolLockStatusText(const QString& text);
 
 // The numbers of shot texts: control characters removed, the last number (in front of "nr") of each text,

@@ -2,12 +2,29 @@
 
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
+#include "core/shot_limits.h"
 
 void ToolRunner::Hover(int toolId, bool entered) {
     if (entered)
         hovered = toolId;
     else if (hovered == toolId)
         hovered = 0;
+}
+
+void ToolRunner::HoldNewShot(const QString& line, const QDateTime& time) {
+    QStringList& lines = lock.sourceSnapshot;
+    QList<QDateTime>& times = lock.sourceTimes;
+    const bool paired = times.size() == lines.size();
+    lines.append(line);
+    if (paired)
+        times.append(time);
+    ++lock.newShots;
+    if (lines.size() <= kShotCutThreshold)
+        return;
+    const qsizetype cut = lines.size() - kKeptShots;
+    lines.remove(0, cut);
+    if (paired)
+        times.remove(0, cut);
 }
 
 std::vector<double> ToolRunner::SourceValues() const {

@@ -43,6 +43,11 @@ public:
     // Opens the list again and hands back what it held (empty when nothing was held).
     ShotSnapshot TakeSnapshot() { return lock.TakeSnapshot(); }
     void Release() { lock.Release(); }
+    // A live shot that arrived while the result is shown joins the held list (with its time while the times
+    // pair with the lines), which keeps the newest 10000 like the list itself.
+    void HoldNewShot(const QString& line, const QDateTime& time);
+    // How many live shots joined the held list since it was locked.
+    int newShots() const { return lock.newShots; }
     // The held shots' values, which a result's points are judged by; none while nothing is held.
     std::vector<double> SourceValues() const;
     // The held lines in another velocity unit (a converting unit switch while a result is shown).

@@ -47,6 +47,8 @@ set(VELORA_CORE_SOURCES
     core/text_contrast.h
     core/units.cpp
     core/units.h
+    core/weight_text.cpp
+    core/weight_text.h
     links/ble_link.cpp
     links/ble_link.h
     links/meter_protocol.cpp

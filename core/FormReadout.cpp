@@ -6,6 +6,7 @@
 #include "app/settings_keys.h"
 #include "core/number_format.h"
 #include "core/rtl_format.h"
+#include "core/weight_text.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -23,6 +24,19 @@ constexpr double kFootPoundsPerJoule = 0.737562149;
 constexpr double kMphPerMetrePerSecond = 2.2369362920544;
 constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kGramsPerPound = 453.59237;
+
+// The weight box is marked while its text is no weight; its own tip comes back with a weight.
+void MarkWeightBox(const TForm1& form, bool refused) {
+    QLineEdit* box = form.Edit1;
+    box->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
+    box->setToolTip(refused ? QStringLiteral("Not a weight: type 10.9, 168gr or 10.9 g") : form.ControlTip(box));
+}
+
+// Why the box holds no weight and which weight stays in force.
+void ShowWeightRefusal(TForm1& form, const UnitState& units) {
+    form.Label20->setText(WeightRefusalText(form.Edit1->text(), form.readoutState().weightText + QLatin1Char(' ') +
+                                                                    WeightCaption(units).trimmed()));
+}
 
 // A unit caption as the hints compare it: blanks removed, lower case.
 QString CaptionKey(QString caption) {
@@ -45,14 +59,16 @@ double TForm1::EnergyUnitStep(double joules) const {
 }
 
 double TForm1::ScreenEnergyJoules(double meanSquare) const {
-    double typed = 0;
-    if (!ParseNumber(Edit1->text(), typed))
-        typed = 0;
-    return ::ScreenEnergyJoules(typed, meanSquare, Units());
+    return ::ScreenEnergyJoules(TypedWeight(WeightText()), meanSquare, Units());
+}
+
+QString TForm1::WeightText() const {
+    const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), Units());
+    return entry ? entry->number : readout.weightText;
 }
 
 ReadoutContext TForm1::CurrentReadoutContext() const {
-    return {readout, Units(), Edit1->text()};
+    return {readout, Units(), WeightText()};
 }
 
 // The newest velocity as the read-out shows it: the newest shot, or the number its zero text reads as.
@@ -76,9 +92,10 @@ void TForm1::UpdateUnitCaptions() {
 }
 
 void TForm1::UpdateEnergyReadout() {
-    if (!readout.pfMode && !readout.cnvMode && TypedWeight(Edit1->text()) < 0) {
+    if (!readout.pfMode && !readout.cnvMode && TypedWeight(WeightText()) < 0) {
         const QScopedValueRollback filling(readout.weightEditUpdating, true);
-        Edit1->setText(FormatFloat(QStringLiteral("0.###"), 0));
+        readout.weightText = FormatFloat(QStringLiteral("0.###"), 0);
+        Edit1->setText(readout.weightText);
     }
     NewestShot newest{NewestReadoutVelocity(), std::nullopt};
     const std::vector<double> stored = session.shownMps();
@@ -143,31 +160,43 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
     label->setFont(font);
 }
 
+// A box that holds no weight is marked and the weight read last stays in force.
 bool TForm1::ParseWeight(bool metric, bool mix, bool save) {
     if (readout.weightEditUpdating)
         return false;
-    double typed = 0;
-    if (!ParseNumber(Edit1->text(), typed))
+    const UnitState units = UnitsFor(metric, mix);
+    const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), units);
+    MarkWeightBox(*this, !entry);
+    if (!entry) {
+        readout.FallBackToSettledWeight();
+        ShowWeightRefusal(*this, units);
         return false;
-    typed = std::clamp(typed, 0.0, kMaxWeight);
-    readout.weightGrams = GramsFromDisplayWeight(typed, UnitsFor(metric, mix));
+    }
+    readout.weightText = entry->number;
+    readout.weightGrams = GramsFromDisplayWeight(std::clamp(entry->display, 0.0, kMaxWeight), units);
+    // While the person types, the box holds a weight only on the way to the one they mean.
+    if (!Edit1->hasFocus())
+        readout.SettleWeight();
     if (save)
         SaveWeight();
     return true;
 }
 
 void TForm1::ShowWeightInEdit(bool save) {
+    readout.weightText = FormatNumberLong(DisplayWeightFromGrams(readout.weightGrams, Units()));
     {
         const QScopedValueRollback filling(readout.weightEditUpdating, true);
-        Edit1->setText(FormatNumberLong(DisplayWeightFromGrams(readout.weightGrams, Units())));
+        Edit1->setText(readout.weightText);
     }
+    readout.SettleWeight();
+    MarkWeightBox(*this, false);
     if (save)
         SaveWeight();
 }
 
 void TForm1::SaveWeight() {
     IniFile ini = Settings();
-    ini.writeMany({{IniSection::Settings, IniKey::Multiplier, Edit1->text()},
+    ini.writeMany({{IniSection::Settings, IniKey::Multiplier, readout.weightText},
                    {IniSection::Settings, IniKey::MultiplierG, FloatToStrFGeneral(readout.weightGrams)}});
 }
 
@@ -178,11 +207,9 @@ void TForm1::LoadWeight() {
         grams >= 0) {
         readout.weightGrams = grams;
     } else {
-        double typed = 1.0;
-        if (!ParseNumber(ini.readString(IniSection::Settings, IniKey::Multiplier, QStringLiteral("1.0")),
-                         typed))
-            typed = 1.0;
-        readout.weightGrams = GramsFromDisplayWeight(typed, Units());
+        const std::optional<TypedWeightEntry> stored = ReadWeightText(
+            ini.readString(IniSection::Settings, IniKey::Multiplier, QStringLiteral("1.0")), Units());
+        readout.weightGrams = GramsFromDisplayWeight(stored ? stored->display : 1.0, Units());
     }
     ShowWeightInEdit(true);
 }
@@ -190,10 +217,19 @@ void TForm1::LoadWeight() {
 void TForm1::Edit1Change() {
     if (readout.weightEditUpdating)
         return;
-    ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
+    const bool read = ParseWeight(CheckBox1->isChecked(), CheckBox2->isChecked(), true);
     RefreshEnergyReadouts();
     if (range.on())
         UpdateRangeReadout();
+    // The refusal stays in view over the range read-out.
+    if (!read)
+        ShowWeightRefusal(*this, Units());
+}
+
+void TForm1::Edit1Exit() {
+    Edit1Change();
+    if (ReadWeightText(Edit1->text(), Units()))
+        readout.SettleWeight();
 }
 
 void TForm1::CheckBox1Click() {
@@ -333,11 +369,12 @@ void TForm1::Label18MouseEnter() {
     const QString caption = CaptionKey(WeightCaption(Units()));
     double grams = readout.weightGrams;
     if (!readout.cnvMode) {
-        double typed = 0;
-        if (!ParseNumber(Edit1->text(), typed)) {
+        const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), Units());
+        if (!entry) {
             Label18->setToolTip(QStringLiteral("Edit1 nie zawiera poprawnej liczby."));
             return;
         }
+        const double typed = entry->display;
         if (caption == QLatin1String("g"))
             grams = typed;
         else if (caption == QLatin1String("gr"))

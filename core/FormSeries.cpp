@@ -168,6 +168,9 @@ GridTexts TForm1::CurrentGridTexts() const {
 }
 
 void TForm1::ButtonClearClick() {
+    if (!ConfirmUnsavedShots(false))
+        return;
+    files.ForgetUnsavedShots();
     {
         const QScopedValueRollback clearing(memoUpdating, true);
         Memo1->clearLines();

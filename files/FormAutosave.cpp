@@ -14,6 +14,7 @@ void TForm1::AutosaveShot(const QString& text) {
     // Shots from LOAD, the tools or hand edits are already on disk or derived; only live shots are kept.
     if (!intake.live())
         return;
+    files.NoteLiveShot();
     QString status;
     try {
         IniFile ini = Settings();

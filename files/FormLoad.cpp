@@ -14,9 +14,12 @@
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     const bool txtMode = files.txtMode();
-    const QString path = prompts().openFileName(this, {QStringLiteral("Open"), ShotFileOpenFilter(txtMode),
-                                                       ShotFileDefaultSuffix(txtMode), QString(),
-                                                       LoadProposedFileName(txtMode)});
+    // No default suffix: a typed name is looked for as typed.
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = ShotFileOpenFilter(txtMode);
+    request.fileName = LoadProposedFileName(txtMode);
+    const QString path = prompts().openFileName(this, request);
     if (path.isEmpty())
         return;
     LoadReadFile(path, ReadWithProgress(path));

@@ -1,9 +1,11 @@
 // Shot files: the TXT/CSV mode and SAVE.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/VeloraApplication.h"
 #include "app/settings.h"
 #include "app/settings_keys.h"
 #include "files/CurrentDirectory.h"
+#include "files/autosave.h"
 #include "files/naming.h"
 #include "files/shot_file.h"
 #include "files/shot_time.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -50,8 +53,9 @@ QList<QDateTime> CsvShotTimesOf(const TForm1& form, const QList<CsvShot>& shots)
     return times;
 }
 
-QByteArray SaveFileBytes(const TForm1& form, bool rangeMode, const QList<int>& points, bool withTimes) {
-    if (form.shotFiles().txtMode()) {
+QByteArray SaveFileBytes(const TForm1& form, bool txt, bool rangeMode, const QList<int>& points,
+                         bool withTimes) {
+    if (txt) {
         if (rangeMode)
             return ShotFileBytes(RangeTxtLines(points, ShownPoints(form.shotSession())));
         return MemoTxtBytes(form.Memo1->shotText());
@@ -86,7 +90,7 @@ void TForm1::ToggleFileFormat() {
 }
 
 ShotFileView TForm1::CurrentShotFileView() const {
-    return {Units(), Edit1->text(), readout.pfMode, readout.pfPlain};
+    return {Units(), WeightText(), readout.pfMode, readout.pfPlain};
 }
 
 QList<int> TForm1::CollectRangePoints() const {
@@ -103,10 +107,21 @@ QList<int> TForm1::CollectRangePoints() const {
 
 void TForm1::ButtonSaveClick() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
+    IniFile ini = Settings();
+    const bool modeTxt = files.txtMode();
+    const QFileInfo proposal(
+        BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(modeTxt), QString(), files.locations())
+            .path);
+    const SaveChoice choice = prompts().saveFileName(
+        this, {QStringLiteral("Save As"), ShotFileSaveFilter(), ShotFileDefaultSuffix(modeTxt),
+               proposal.path(), proposal.fileName(), ShotFileFilterName(modeTxt)});
+    if (choice.path.isEmpty())
+        return;
+    const bool txt = SaveAsTxt(choice.path, choice.filter, modeTxt);
+
     // A CSV file takes its energies and statistics from the series, so a hand edit of the list is counted
     // first; TXT writes the list as it stands.
-    const bool txtMode = files.txtMode();
-    if (!txtMode)
+    if (!txt)
         ApplyPendingRefresh();
     if (range.on()) {
         EnsureMarkers();
@@ -117,18 +132,29 @@ void TForm1::ButtonSaveClick() {
     const bool rangeMode = range.selects() && chart.series();
     const QList<int> points = CollectRangePoints();
 
-    IniFile ini = Settings();
-    const QFileInfo proposal(BuildOutputPath(ini, IniSection::ShotFiles, ShotFileExtension(txtMode),
-                                             QString(), files.locations())
-                                 .path);
-    const QString path =
-        prompts().saveFileName(this, {QStringLiteral("Save As"), ShotFileDialogFilter(txtMode),
-                                      ShotFileDefaultSuffix(txtMode), proposal.path(), proposal.fileName()});
-    if (path.isEmpty())
-        return;
-
     QString error;
-    if (!WriteWholeFile(path, SaveFileBytes(*this, rangeMode, points, ReadShotTimeSetting(ini)), error))
+    if (!WriteWholeFile(choice.path, SaveFileBytes(*this, txt, rangeMode, points, ReadShotTimeSetting(ini)),
+                        error))
         throw std::runtime_error(error.toStdString());
     AdvanceIndex(ini, IniSection::ShotFiles);
+    // A range or a tool result on file leaves the shots themselves in no file.
+    if (!rangeMode && !session.showsResult())
+        files.ForgetUnsavedShots();
+}
+
+bool TForm1::ConfirmUnsavedShots(bool closing) {
+    const int unsaved = static_cast<int>(std::min<qsizetype>(files.unsavedShots(), session.shotCount()));
+    if (unsaved == 0 || ReadAutosaveInterval(Settings()) > 0)
+        return true;
+    switch (prompts().askUnsavedShots(this, {QStringLiteral("VELORA"), UnsavedShotsText(unsaved, closing)})) {
+    case UnsavedShotsAnswer::Discard:
+        return true;
+    case UnsavedShotsAnswer::Cancel:
+        return false;
+    case UnsavedShotsAnswer::Save:
+        break;
+    }
+    // A failed write is shown and keeps the shots, as a cancelled dialog does.
+    ReportErrors([this] { ButtonSaveClick(); });
+    return files.unsavedShots() == 0;
 }

@@ -1,5 +1,6 @@
 #include "files/name_value.h"
 
+#include "core/weight_text.h"
 #include "files/import_text.h"
 
 #include <QList>
@@ -12,13 +13,12 @@ struct Candidate {
     bool decimals = false;
 };
 
+// A name's weight is a charge or a bullet: grains or grams, never kilograms or pounds.
 std::optional<WeightUnit> UnitOfToken(const QString& token) {
-    static const QStringList grains = {"gr", "grs", "grn", "gn", "gt", "grain", "grains"};
-    static const QStringList grams = {"g", "gram", "grams"};
-    const QString lower = token.toLower();
-    if (grains.contains(lower))
+    const std::optional<WeightWord> word = WeightWordOf(token);
+    if (word == WeightWord::Grain)
         return WeightUnit::Grains;
-    if (grams.contains(lower))
+    if (word == WeightWord::Gram)
         return WeightUnit::Grams;
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "core/rtl_format.h"
 #include "files/text_trim.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -50,10 +51,46 @@ QString ShotFileExtension(bool txtMode) {
     return txtMode ? QStringLiteral(".txt") : QStringLiteral(".csv");
 }
 
+QString ShotFileFilterName(bool txtMode) {
+    return (txtMode ? QStringLiteral("TXT (*") : QStringLiteral("CSV (*")) + ShotFileExtension(txtMode) +
+           QLatin1Char(')');
+}
+
+namespace {
+
+// "TXT (*.txt)|*.txt": a filter's name and its pattern.
+QString FilterWithPattern(bool txtMode) {
+    return ShotFileFilterName(txtMode) + QStringLiteral("|*") + ShotFileExtension(txtMode);
+}
+
+} // namespace
+
 QString ShotFileDialogFilter(bool txtMode) {
     // "*" rather than "*.*": on Linux a file without an extension must show as well.
-    return txtMode ? QStringLiteral("TXT (*.txt)|*.txt|All (*)|*")
-                   : QStringLiteral("CSV (*.csv)|*.csv|All (*)|*");
+    return FilterWithPattern(txtMode) + QStringLiteral("|All (*)|*");
+}
+
+QString ShotFileSaveFilter() {
+    return FilterWithPattern(true) + QLatin1Char('|') + FilterWithPattern(false);
+}
+
+std::optional<bool> TxtModeForFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+bool SaveAsTxt(const QString& path, const QString& chosenFilter, bool txtMode) {
+    if (const std::optional<bool> typed = TxtModeForFile(path))
+        return *typed;
+    for (const bool txt : {true, false}) {
+        if (chosenFilter == ShotFileFilterName(txt))
+            return txt;
+    }
+    return txtMode;
 }
 
 QString ShotFileOpenFilter(bool txtMode) {

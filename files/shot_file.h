@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 
 // ---- TXT / CSV mode ----
@@ -17,6 +18,12 @@
 bool ReadTxtMode(const IniFile& ini);
 QString ShotFileExtension(bool txtMode);     // ".txt" / ".csv"
 QString ShotFileDialogFilter(bool txtMode);  // "TXT (*.txt)|*.txt|All (*)|*" or the CSV one
+QString ShotFileFilterName(bool txtMode);    // "TXT (*.txt)" / "CSV (*.csv)"
+QString ShotFileSaveFilter(); // "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv": SAVE offers both layouts
+// The layout a file name asks for: TXT for ".txt", CSV for ".csv" (any case); nothing for other names.
+std::optional<bool> TxtModeForFile(const QString& path);
+// The layout SAVE writes: the typed suffix's, else the chosen filter's, else the window's mode.
+bool SaveAsTxt(const QString& path, const QString& chosenFilter, bool txtMode);
 QString ShotFileDefaultSuffix(bool txtMode); // "txt" / "csv"
 QString FileFormatHint(bool txtMode);        // "TXT mode" / "CSV mode"
 QString FileFormatStatusText(bool txtMode);  // "Format: TXT" / "Format: CSV"

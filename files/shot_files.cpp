@@ -58,3 +58,10 @@ void ShotFiles::StartAutosaveFrom(const QStringList& texts, const QList<QDateTim
     queue.base = texts;
     queue.baseTimes = times;
 }
+
+QString UnsavedShotsText(int count, bool closing) {
+    const QString when = closing ? QStringLiteral(" before closing?") : QStringLiteral(" before clearing?");
+    if (count == 1)
+        return QStringLiteral("1 new shot is not saved.\nSave it") + when;
+    return QString::number(count) + QStringLiteral(" new shots are not saved.\nSave them") + when;
+}

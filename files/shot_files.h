@@ -25,6 +25,9 @@ struct FilterKeep {
     QList<qsizetype> positions; // where each kept text stood among the listed ones
 };
 
+// The question before CLEAR (or the close) throws away `count` live shots that no file holds.
+QString UnsavedShotsText(int count, bool closing);
+
 class ShotFiles {
 public:
     // The folders that relative and default output folders resolve against: the settings file's folder for
@@ -58,9 +61,16 @@ public:
     // After LOAD the single autosave file starts with the loaded series.
     void StartAutosaveFrom(const QStringList& texts, const QList<QDateTime>& times);
 
+    // ---- Live shots that no file holds ----
+    // A live shot arrived; a whole SAVE, or a CLEAR the user agreed to, counts them off again.
+    void NoteLiveShot() { ++unsaved; }
+    void ForgetUnsavedShots() { unsaved = 0; }
+    int unsavedShots() const { return unsaved; }
+
 private:
     FileLocations where;
     bool txt = false;
     ShotFilter rules;
     AutosaveQueue queue;
+    int unsaved = 0;
 };

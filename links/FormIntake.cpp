@@ -3,6 +3,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "chart/ChartRepaintHold.h"
+#include "chart/tool_logic.h"
 #include "core/number_format.h"
 #include "core/shot_limits.h"
 
@@ -22,6 +23,14 @@ namespace {
 // meter's whole burst to arrive in one slice and repaint once.
 constexpr std::size_t kDrainChunkLines = 16;
 constexpr qint64 kDrainSliceMs = 30;
+
+// While a tool result is shown, the list and the chart keep it: the shot waits among the held shots for
+// REFRESH, and the status line counts the shots waiting.
+void HoldBesideResult(TForm1& form, const QString& text, const QDateTime& arrived) {
+    ToolRunner& tools = form.toolRunner();
+    tools.HoldNewShot(text, arrived);
+    form.Label20->setText(NewShotsText(tools.newShots()));
+}
 
 } // namespace
 
@@ -81,7 +90,10 @@ void TForm1::ReportDroppedMeterLines() {
 }
 
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
-    ApplyPendingRefresh();
+    // A locked list shows a tool result (or is about to): an edit of it is no edit of the shots.
+    const bool besideResult = tools.listLocked();
+    if (!besideResult)
+        ApplyPendingRefresh();
 
     const MeterVerdict verdict = ReadMeterLine(line, intake.timing(), DisplayFactor());
     if (!verdict.velocity) {
@@ -92,13 +104,18 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     if (files.LiveFilterRejects(session.takeShotNumber(), v))
         return;
 
-    if (session.listEdited())
+    if (!besideResult && session.listEdited())
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
-    // The chart takes its point from the session.
+    // The chart takes its point from the session (none while it shows a result).
     const qsizetype droppedBySeries = session.addShot(v, v * DisplayFactor(), arrived);
 
     const QString text = FormatShotLine(v);
+    if (besideResult) {
+        HoldBesideResult(*this, text, arrived);
+        AutosaveShot(text);
+        return;
+    }
     {
         const QScopedValueRollback updating(memoUpdating, true);
         Memo1->addLine(text);

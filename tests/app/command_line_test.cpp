@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "files/shot_file.h"
 
 #include <QTextStream>
 #include <gtest/gtest.h>

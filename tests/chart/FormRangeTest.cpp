@@ -170,17 +170,28 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         Qt::KeyboardModifiers modifiers;
         QStringList lines;
         QString status;
+        QString question;
     } cases[] = {
-        {Qt::Key_A, Qt::AltModifier, {"301", "302", "303"}, "AND CUT - AB OFF"},
+        {Qt::Key_A,
+         Qt::AltModifier,
+         {"301", "302", "303"},
+         "AND CUT - AB OFF",
+         "3 of 6 shots will be removed.\nRebuild the chart ?"},
         {Qt::Key_A,
          Qt::ControlModifier | Qt::AltModifier,
          {"0", "301", "302", "303", "0", "0"},
-         "AND - AB OFF"},
-        {Qt::Key_N, Qt::AltModifier, {"300", "304", "305"}, "NAND CUT - AB OFF"},
+         "AND - AB OFF",
+         "3 of 6 shots will be set to 0.\nRebuild the chart ?"},
+        {Qt::Key_N,
+         Qt::AltModifier,
+         {"300", "304", "305"},
+         "NAND CUT - AB OFF",
+         "3 of 6 shots will be removed.\nRebuild the chart ?"},
         {Qt::Key_N,
          Qt::ControlModifier | Qt::AltModifier,
          {"300", "0", "0", "0", "304", "305"},
-         "NAND - AB OFF"},
+         "NAND - AB OFF",
+         "3 of 6 shots will be set to 0.\nRebuild the chart ?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.toStdString());
@@ -194,7 +205,7 @@ TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
         ASSERT_EQ(fixture.prompts().confirmQuestions.size(), 1);
         const RangeCutQuestion& question = fixture.prompts().confirmQuestions.first();
         EXPECT_EQ(question.caption, "A/B");
-        EXPECT_EQ(question.text, "Rebuild the chart ?");
+        EXPECT_EQ(question.text, c.question);
         EXPECT_EQ(question.width, 395);
         EXPECT_EQ(question.height, 165);
 

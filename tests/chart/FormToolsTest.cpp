@@ -57,7 +57,8 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     EXPECT_TRUE(form.toolRunner().listLocked());
     EXPECT_TRUE(form.rangeController().state().resultView);
     EXPECT_TRUE(form.shotChart().negativeLabelsAllowed());
-    EXPECT_TRUE(form.shotIntake().paused());
+    // Lines keep coming while the result is shown; they wait beside it.
+    EXPECT_FALSE(form.shotIntake().paused());
     EXPECT_EQ(form.toolRunner().heldLines(), kFiveShots);
     EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(form.Label8->text(), "2");
@@ -97,7 +98,7 @@ TEST(ToolCmp, TheFileIsSubtractedAndMissingValuesCountAsZero) {
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) ("));
     EXPECT_TRUE(request.filter.endsWith(form.shotFiles().txtMode() ? "|TXT (*.txt)|*.txt|All (*)|*"
                                                      : "|CSV (*.csv)|*.csv|All (*)|*"));
-    EXPECT_EQ(request.defaultSuffix, form.shotFiles().txtMode() ? "txt" : "csv");
+    EXPECT_TRUE(request.defaultSuffix.isEmpty()); // a name typed without a suffix is looked for as typed
 }
 
 TEST(ToolFailures, MessagesAndTheListPutBackUnlocked) {
@@ -191,22 +192,42 @@ TEST(ToolLock, TheLockedTextGoesWhenTheLockEnds) {
     }
 }
 
-TEST(ToolLock, MeterLinesAreDroppedWhileAResultIsShownAndFlowAfterRefresh) {
-    FormFixture fixture;
+// A shot fired while a result is shown is kept: the list and the chart go on showing the result, the status
+// line counts the shots waiting, and REFRESH shows them with their times.
+TEST(ToolLock, MeterLinesWhileAResultIsShownWaitForRefresh) {
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=100\r\n"); });
     TForm1& form = fixture.form();
     fixture.feed(kFiveShots);
-    RunTool(form, 2);
-    EXPECT_FALSE(form.shotIntake().Enqueue("400"));
-    fixture.feed({"400"});
-    EXPECT_EQ(form.Memo1->lines(), QStringList({"-5", "-2"}));
+    RunTool(form, 4); // dV
+    const QStringList result{"1", "1", "1", "2"};
+    ASSERT_EQ(form.Memo1->lines(), result);
+
+    EXPECT_TRUE(form.shotIntake().Enqueue("400"));
+    fixture.feed({});
+    EXPECT_EQ(form.Label20->text(), "1 new shot: R shows it");
+    fixture.feed({"401"});
+
+    EXPECT_EQ(form.Memo1->lines(), result);
+    EXPECT_EQ(ChartYs(form), std::vector<double>({1, 1, 1, 2}));
+    EXPECT_EQ(static_cast<int>(form.shotSession().shownKind()), 3);
+    EXPECT_EQ(form.Label8->text(), "4");
+    EXPECT_EQ(form.Label20->text(), "2 new shots: R shows them");
+    EXPECT_EQ(form.shotSession().seriesMps(), std::vector<double>({300, 301, 302, 303, 305, 400, 401}));
+    EXPECT_EQ(form.shotFiles().autosave().pending.mid(5), QStringList({"400", "401"}));
+    EXPECT_FALSE(form.shotIntake().paused());
 
     form.SpeedButton3->click();
     QCoreApplication::sendPostedEvents(&form);
-    EXPECT_EQ(form.Memo1->lines(), kFiveShots);
-    EXPECT_FALSE(form.shotIntake().paused());
-    fixture.feed({"400"});
-    EXPECT_EQ(form.Memo1->lines(), kFiveShots + QStringList{"400"});
-    EXPECT_EQ(form.shotSession().shownMps().size(), 6u);
+    EXPECT_EQ(form.Memo1->lines(), kFiveShots + QStringList({"400", "401"}));
+    EXPECT_EQ(ChartYs(form), std::vector<double>({300, 301, 302, 303, 305, 400, 401}));
+    EXPECT_EQ(form.Label8->text(), "7");
+    EXPECT_TRUE(form.Label20->text().isEmpty()) << form.Label20->text().toStdString();
+    for (const QDateTime& time : form.shotSession().shotTimes())
+        EXPECT_TRUE(time.isValid());
+    fixture.feed({"402"});
+    EXPECT_EQ(form.Memo1->lines().last(), "402");
+    EXPECT_EQ(form.shotSession().shownMps().size(), 8u);
 }
 
 TEST(ToolRefresh, CtrlRAfterSymBringsBackTheShotsAndTheRange) {

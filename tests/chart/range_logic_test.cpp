@@ -262,6 +262,29 @@ TEST(RangeCut, KeepsCutsOrZeroesTheShotsByTheRange) {
     EXPECT_TRUE(outside.lines.isEmpty());
 }
 
+TEST(RangeCut, TheQuestionNamesHowManyShotsTheCutTakes) {
+    const QStringList six{"300", "note", "301", "302", "303", "304", "305"};
+    const struct {
+        QStringList lines;
+        QPointF a;
+        QPointF b;
+        bool nand;
+        bool cut;
+        const char* text;
+    } cases[] = {
+        {six, {2, 0}, {4, 1000}, false, true, "3 of 6 shots will be removed.\nRebuild the chart ?"},
+        {six, {2, 0}, {5, 1000}, true, true, "4 of 6 shots will be removed.\nRebuild the chart ?"},
+        {six, {1, 0}, {5, 1000}, false, false, "1 of 6 shots will be set to 0.\nRebuild the chart ?"},
+        {six, {1, 0}, {6, 1000}, false, true, "0 of 6 shots will be removed.\nRebuild the chart ?"},
+        {{"300"}, {5, 0}, {6, 1}, false, true, "1 of 1 shot will be removed.\nRebuild the chart ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RangeCutResult result = CutLines(c.lines, c.a, c.b, c.nand, c.cut);
+        EXPECT_EQ(CutQuestionText(result, c.cut), QString::fromLatin1(c.text));
+    }
+}
+
 TEST(KeyTable, ShortcutsAndTheirModifiers) {
     const auto alt = Qt::AltModifier;
     const auto ctrl = Qt::ControlModifier;

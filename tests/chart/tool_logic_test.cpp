@@ -38,6 +38,23 @@ TEST(ToolTexts, ProcessingAndLockedTexts) {
     EXPECT_FALSE(IsToolProcessingText(QStringLiteral("sym: processing...")));
 }
 
+TEST(ToolTexts, NewShotsWaitingBehindAResult) {
+    const struct {
+        int count;
+        const char* text;
+    } cases[] = {{1, "1 new shot: R shows it"},
+                 {2, "2 new shots: R shows them"},
+                 {10000, "10000 new shots: R shows them"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(NewShotsText(c.count), QString::fromLatin1(c.text));
+        EXPECT_TRUE(IsToolLockStatusText(NewShotsText(c.count)));
+    }
+    for (const char* other :
+         {"x new shots: R shows them", " new shots: R shows them", "2 new shots: R shows it", "1 new shot"})
+        EXPECT_FALSE(IsToolLockStatusText(QString::fromLatin1(other))) << other;
+}
+
 TEST(LastNumberValues, TakesTheLastNumberOfEachTextAndSkipsTheRest) {
     const QStringList texts{QStringLiteral("812.5"),
                             QStringLiteral("-5.0"),

@@ -1,5 +1,6 @@
 // The tools' arithmetic with its refusals and status texts, the hovered button and the held list.
 #include "chart/tool_runner.h"
+#include "core/shot_limits.h"
 #include "decimal_separator_guard.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,43 @@ TEST(ToolRunner, TheHeldListGivesTheSourceAndFollowsAUnitSwitch) {
     tools.Release();
     EXPECT_FALSE(tools.listLocked());
     EXPECT_TRUE(tools.SourceValues().empty());
+}
+
+TEST(ToolRunner, NewShotsJoinTheHeldListWithTheirTimesAndAreCounted) {
+    const QDateTime t0(QDate(2024, 5, 1), QTime(10, 0, 0));
+    ToolRunner tools;
+    tools.LockList({"300", "301"}, {t0, t0.addSecs(1)});
+    tools.HoldNewShot("302", t0.addSecs(2));
+    tools.HoldNewShot("303", t0.addSecs(3));
+    EXPECT_EQ(tools.newShots(), 2);
+    EXPECT_EQ(tools.SourceValues(), std::vector<double>({300, 301, 302, 303}));
+    const ShotSnapshot snapshot = tools.TakeSnapshot();
+    EXPECT_EQ(snapshot.lines, QStringList({"300", "301", "302", "303"}));
+    EXPECT_EQ(snapshot.times, QList<QDateTime>({t0, t0.addSecs(1), t0.addSecs(2), t0.addSecs(3)}));
+    EXPECT_EQ(tools.newShots(), 0);
+
+    // Lines without times stay without them, so no time pairs with the wrong line.
+    tools.LockList({"300", "301"}, {});
+    tools.HoldNewShot("302", t0);
+    EXPECT_EQ(tools.newShots(), 1);
+    EXPECT_TRUE(tools.TakeSnapshot().times.isEmpty());
+}
+
+TEST(ToolRunner, TheHeldListKeepsTheNewestShotsPastTheCap) {
+    const QDateTime t0(QDate(2024, 5, 1), QTime(10, 0, 0));
+    QStringList lines;
+    QList<QDateTime> times;
+    for (int i = 0; i < kShotCutThreshold; ++i) {
+        lines.append(QString::number(i));
+        times.append(t0.addSecs(i));
+    }
+    ToolRunner tools;
+    tools.LockList(lines, times);
+    tools.HoldNewShot("new", t0.addSecs(kShotCutThreshold));
+    const ShotSnapshot snapshot = tools.TakeSnapshot();
+    ASSERT_EQ(snapshot.lines.size(), kKeptShots);
+    ASSERT_EQ(snapshot.times.size(), kKeptShots);
+    EXPECT_EQ(snapshot.lines.first(), QString::number(kShotCutThreshold + 1 - kKeptShots));
+    EXPECT_EQ(snapshot.lines.last(), "new");
+    EXPECT_EQ(snapshot.times.first(), t0.addSecs(kShotCutThreshold + 1 - kKeptShots));
 }

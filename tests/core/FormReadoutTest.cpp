@@ -3,9 +3,11 @@
 #include "app/MemoBox.h"
 #include "app/ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,4 +121,85 @@ TEST(ReadoutHints, ShowTheOtherSystem) {
     TypeWeight(form, "abc");
     form.Label18MouseEnter();
     EXPECT_EQ(form.Label18->toolTip(), QStringLiteral("Edit1 nie zawiera poprawnej liczby."));
+}
+
+// A box that holds no weight is marked and explained, and the last weight read stays in force everywhere:
+// the energies, the settings file and the close.
+TEST(ReadoutWeight, ATextThatIsNoWeightKeepsTheLastWeight) {
+    for (const QString bad : {"1o.9", "", "10 oz"}) {
+        SCOPED_TRACE(bad.toStdString());
+        FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\n")); });
+        TForm1& form = fixture.form();
+        TypeWeight(form, "10.9");
+        fixture.feed({"300"});
+        const QString energy = form.Label15->text();
+        const QString average = form.Label19->text();
+        ASSERT_EQ(energy, QStringLiteral("490.50"));
+        EXPECT_EQ(form.Edit1->toolTip(), form.ControlTip(form.Edit1)); // its own tip again
+
+        TypeWeight(form, bad);
+
+        EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 10.9);
+        EXPECT_EQ(form.Label15->text(), energy);
+        EXPECT_EQ(form.Label19->text(), average);
+        EXPECT_FALSE(form.Edit1->toolTip().isEmpty());
+        EXPECT_EQ(form.Label20->text(),
+                  "WEIGHT: " + (bad.isEmpty() ? QStringLiteral("empty") : "\"" + bad + "\" not read") +
+                      " (type 10.9, 168gr or 10.9 g): 10.9 g kept");
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""),
+                  QStringLiteral("10.9"));
+        fixture.close();
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "Multiplier", ""),
+                  QStringLiteral("10.9"));
+        EXPECT_EQ(IniFile(fixture.iniPath()).readString("Settings", "MultiplierG", ""),
+                  QStringLiteral("10.9"));
+    }
+}
+
+// "168gr" in a gram window is 168 grains: the settings file gets the weight in grams, so the next start reads
+// the same weight.
+TEST(ReadoutWeight, ATypedUnitIsConvertedIntoTheWeightUnit) {
+    FormFixture fixture([](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\n")); });
+    TForm1& form = fixture.form();
+    TypeWeight(form, "168gr");
+    EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 168 * 0.06479891);
+    EXPECT_EQ(form.Edit1->toolTip(), form.ControlTip(form.Edit1)); // its own tip again
+    fixture.feed({"300"});
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("489.88"));
+    fixture.close();
+    const IniFile ini(fixture.iniPath());
+    EXPECT_EQ(ini.readString("Settings", "Multiplier", ""), QStringLiteral("10.88621688"));
+
+    FormFixture next([&](const QString& dir) {
+        WriteIni(dir + "/velora.ini",
+                 Ini("MU=10\r\nMultiplier=" + ini.readString("Settings", "Multiplier", "")));
+    });
+    EXPECT_NEAR(next.form().readoutState().weightGrams, 168 * 0.06479891, 1e-9);
+}
+
+// Typed key by key, "1o.9" passes through "1", a weight; the slip after it falls back to the weight the box
+// held when its last edit ended, not to that "1". Enter settles a weight the box holds.
+TEST(ReadoutWeight, ASlipWhileTypingFallsBackToTheWeightBeforeTheEdit) {
+    FormFixture fixture(
+        [](const QString& dir) { WriteIni(dir + "/velora.ini", Ini("MU=10\r\nMultiplier=10.9\r\n")); });
+    TForm1& form = fixture.form();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Edit1->setFocus();
+    ASSERT_TRUE(form.Edit1->hasFocus());
+    fixture.feed({"300"});
+    form.Edit1->selectAll();
+
+    QTest::keyClicks(form.Edit1, "1o.9");
+
+    EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 10.9);
+    EXPECT_EQ(form.Label15->text(), QStringLiteral("490.50"));
+    EXPECT_EQ(form.Label20->text(), "WEIGHT: \"1o.9\" not read (type 10.9, 168gr or 10.9 g): 10.9 g kept");
+
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, "12");
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QTest::keyClicks(form.Edit1, "x");
+    EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 12);
+    EXPECT_EQ(form.Label20->text(), "WEIGHT: \"12x\" not read (type 10.9, 168gr or 10.9 g): 12 g kept");
 }

@@ -95,7 +95,6 @@ TEST(ShotFilterWindow, FilterReleasesAToolLock) {
     FormFixture fixture(FilterSettings("0", "V(~)"));
     TForm1& form = fixture.form();
     form.Memo1->setPlainText("300");
-    form.SetIntakePaused(true, false);
     form.toolRunner().LockList({"1", "2"}, {});
     ShowAsResult(form, ShownKind::Cmp);
 

@@ -45,7 +45,8 @@ TEST(LoadShots, ASavedCsvComesBackInOrder) {
     const FileDialogRequest& request = fixture.prompts().openRequests.at(0);
     EXPECT_TRUE(request.filter.startsWith("Shot files (all known kinds) (")) << request.filter.toStdString();
     EXPECT_TRUE(request.filter.endsWith("|CSV (*.csv)|*.csv|All (*)|*")) << request.filter.toStdString();
-    EXPECT_EQ(request.defaultSuffix, "csv");
+    // A name typed without a suffix is looked for as typed.
+    EXPECT_TRUE(request.defaultSuffix.isEmpty());
     EXPECT_EQ(request.fileName, "Velora.csv");
     EXPECT_TRUE(request.folder.isEmpty());
     EXPECT_EQ(form.Memo1->lines(), QStringList({"812.44", "799.1", "805"}));
@@ -232,7 +233,6 @@ TEST(LoadShots, AHandEditedListIsRefreshedAndRebuiltFromItsTexts) {
 TEST(LoadShots, ReleasesAToolLockAndRestartsTheAutosave) {
     FormFixture fixture(Settings("TXT=1\r\n"));
     TForm1& form = fixture.form();
-    form.SetIntakePaused(true, false);
     form.toolRunner().LockList({}, {});
     ShowAsResult(form, ShownKind::Dv);
     QueueForAutosave(form, {"1", "2"});

@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "ShotFileTestTools.h"
 #include "app/MemoBox.h"
+#include "app/VeloraApplication.h"
 #include "app/ini_file.h"
 #include "decimal_separator_guard.h"
 #include "file_bytes.h"
@@ -53,7 +54,8 @@ TEST(SaveShots, CsvThroughTheDialogByteForByte) {
 
     ASSERT_EQ(fixture.prompts().saveRequests.size(), 1);
     const FileDialogRequest& request = fixture.prompts().saveRequests[0];
-    EXPECT_EQ(request.filter, "CSV (*.csv)|*.csv|All (*)|*");
+    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv");
+    EXPECT_EQ(request.selectedFilter, "CSV (*.csv)");
     EXPECT_EQ(request.defaultSuffix, "csv");
     EXPECT_EQ(request.folder, fixture.dir() + "/MYSHOTS");
     EXPECT_EQ(request.fileName, "Velora_001.csv");
@@ -102,13 +104,15 @@ TEST(SaveShots, TxtWritesTheHandEditedListUnchanged) {
     form.ButtonSaveClick();
 
     const FileDialogRequest& request = fixture.prompts().saveRequests.at(0);
-    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|All (*)|*");
+    EXPECT_EQ(request.filter, "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv");
+    EXPECT_EQ(request.selectedFilter, "TXT (*.txt)");
     EXPECT_EQ(request.defaultSuffix, "txt");
     EXPECT_EQ(request.fileName, "Velora_001.txt");
     EXPECT_EQ(ReadFileBytes(target), QByteArray("\xEF\xBB\xBF"
                                                 "812.4\r\nabc\r\n 300 \r\n"));
 }
 
+// A box that holds no weight gives the file the weight read last (1 g from the start), not 0 J.
 TEST(SaveShots, CsvSkipsListLinesWithoutANumberAndKeepsTheNumbering) {
     FormFixture fixture;
     TForm1& form = fixture.form();
@@ -121,9 +125,9 @@ TEST(SaveShots, CsvSkipsListLinesWithoutANumberAndKeepsTheNumbering) {
 
     const QStringList rows = QString::fromUtf8(ReadFileBytes(target)).split("\r\n");
     ASSERT_EQ(rows.size(), 6); // three header lines, two rows, the empty rest after the last line end
-    EXPECT_TRUE(rows[3].startsWith("1\t300\t0.00\t")) << rows[3].toStdString();
-    EXPECT_TRUE(rows[3].endsWith("\tabc\t2\tmetric")) << rows[3].toStdString();
-    EXPECT_EQ(rows[4], "2\t310\t0.00" + QString(9, '\t'));
+    EXPECT_TRUE(rows[3].startsWith("1\t300\t45.00\t")) << rows[3].toStdString();
+    EXPECT_TRUE(rows[3].endsWith("\t1\t2\tmetric")) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], "2\t310\t48.05" + QString(9, '\t'));
 }
 
 // In the converting mode the energies come from the stored values, which must follow the edited list first.
@@ -296,4 +300,156 @@ TEST(SaveShots, RangeModeWritesThePointsInsideTheRange) {
     form.rangeController().MoveMarker(2, QPointF(25, 1000));
     form.ButtonSaveClick();
     EXPECT_EQ(ReadFileBytes(none), QByteArray("\xEF\xBB\xBF"));
+}
+
+// The layout follows the typed suffix, else the type chosen in the dialog; a typed suffix stays as typed.
+TEST(SaveShots, TheChosenTypeOrTheTypedSuffixDecidesTheLayout) {
+    const DecimalSeparatorGuard point('.');
+    const struct {
+        const char* mode; // TXT= in the settings
+        const char* name;
+        const char* filter;
+        bool txt;
+    } cases[] = {
+        {"0", "typed.txt", "CSV (*.csv)", true},
+        {"1", "typed.CSV", "TXT (*.txt)", false},
+        {"0", "chosen.dat", "TXT (*.txt)", true},
+        {"1", "chosen.dat", "CSV (*.csv)", false},
+        {"1", "kept.dat", "", true},
+        {"0", "kept.dat", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.name + " " + c.filter);
+        FormFixture fixture([&](const QString& dir) { SetMode(dir, c.mode); });
+        TForm1& form = fixture.form();
+        fixture.feed({"812.5"});
+        const QString target = fixture.dir() + "/" + c.name;
+        fixture.prompts().saveAnswers.push_back(target);
+        if (*c.filter)
+            fixture.prompts().saveFilterAnswers.push_back(c.filter);
+
+        form.ButtonSaveClick();
+
+        const QByteArray bytes = ReadFileBytes(target);
+        const QByteArray expectedStart =
+            QByteArray("\xEF\xBB\xBF") + (c.txt ? QByteArray("812.5") : kCsvHeader.toUtf8());
+        EXPECT_TRUE(bytes.startsWith(expectedStart)) << bytes.toStdString();
+        EXPECT_EQ(bytes.size() == expectedStart.size(), c.txt); // a TXT file holds the shot and nothing else
+        EXPECT_EQ(form.shotFiles().txtMode(), QString(c.mode) == "1"); // the window's mode stays
+    }
+}
+
+// CLEAR and the close ask before live shots that no file holds are thrown away.
+TEST(UnsavedShots, ClearAsksSaveDiscardOrCancel) {
+    const struct {
+        const char* name;
+        UnsavedShotsAnswer answer;
+        QString savedTo; // the save dialog's answer after Save ("" cancels it)
+        bool cleared;
+    } cases[] = {
+        {"cancel", UnsavedShotsAnswer::Cancel, "", false},
+        {"discard", UnsavedShotsAnswer::Discard, "", true},
+        {"save", UnsavedShotsAnswer::Save, "kept.csv", true},
+        {"save cancelled", UnsavedShotsAnswer::Save, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormFixture fixture;
+        TForm1& form = fixture.form();
+        fixture.feed({"300", "301"});
+        fixture.prompts().unsavedAnswers.push_back(c.answer);
+        if (c.answer == UnsavedShotsAnswer::Save)
+            fixture.prompts().saveAnswers.push_back(c.savedTo.isEmpty() ? ""
+                                                                        : fixture.dir() + "/" + c.savedTo);
+
+        form.ButtonClearClick();
+
+        ASSERT_EQ(fixture.prompts().unsavedQuestions.size(), 1);
+        EXPECT_EQ(fixture.prompts().unsavedQuestions[0].caption, "VELORA");
+        EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text,
+                  "2 new shots are not saved.\nSave them before clearing?");
+        EXPECT_EQ(form.shotSession().shotCount(), c.cleared ? 0 : 2);
+        EXPECT_EQ(form.Memo1->lines().size(), c.cleared ? 0 : 2);
+        EXPECT_EQ(QFile::exists(fixture.dir() + "/kept.csv"), !c.savedTo.isEmpty());
+        form.ButtonClearClick(); // nothing new since
+        EXPECT_EQ(fixture.prompts().unsavedQuestions.size(), c.cleared ? 1 : 2);
+    }
+}
+
+TEST(UnsavedShots, CloseAsksAndCancelKeepsTheWindowOpen) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    form.show();
+    fixture.feed({"300"});
+    fixture.prompts().unsavedAnswers = {UnsavedShotsAnswer::Cancel, UnsavedShotsAnswer::Discard};
+
+    EXPECT_FALSE(form.close());
+    EXPECT_FALSE(form.ShuttingDown());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(fixture.prompts().unsavedQuestions.size(), 1);
+    EXPECT_EQ(fixture.prompts().unsavedQuestions[0].text,
+              "1 new shot is not saved.\nSave it before closing?");
+
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(form.ShuttingDown());
+    EXPECT_EQ(fixture.prompts().unsavedQuestions.size(), 2);
+}
+
+// Nothing is asked when every shot is in a file: autosave on, a SAVE since, only loaded shots, or no shots;
+// nor when a signal closes the window.
+TEST(UnsavedShots, NothingIsAskedWhenNoShotWouldBeLost) {
+    const auto autosaveOn = [](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[AUTOSAVE]\r\nAUT=1\r\n");
+    };
+    {
+        FormFixture fixture(autosaveOn);
+        fixture.feed({"300"});
+        fixture.form().ButtonClearClick();
+        fixture.feed({"301"});
+        fixture.close();
+        EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
+        EXPECT_TRUE(fixture.form().ShuttingDown());
+    }
+    {
+        FormFixture fixture;
+        fixture.feed({"300"});
+        fixture.prompts().saveAnswers.push_back(fixture.dir() + "/saved.csv");
+        fixture.form().ButtonSaveClick();
+        fixture.close();
+        EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
+    }
+    {
+        FormFixture fixture([](const QString& dir) { SetMode(dir, "1"); });
+        const QString path = fixture.dir() + "/loaded.txt";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("300\r\n301\r\n");
+        file.close();
+        fixture.prompts().openAnswers.push_back(path);
+        fixture.form().Button2Click();
+        ASSERT_EQ(fixture.form().shotSession().shotCount(), 2);
+        fixture.form().ButtonClearClick();
+        EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
+    }
+    {
+        FormFixture fixture;
+        fixture.feed({"300"});
+        fixture.form().setProperty(kClosingBySignal, true);
+        fixture.close();
+        EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
+        EXPECT_TRUE(fixture.form().ShuttingDown());
+    }
+}
+
+// A range on file leaves the other shots in no file: the question still comes.
+TEST(UnsavedShots, SavingOnlyTheRangeStillAsks) {
+    FormFixture fixture;
+    TForm1& form = fixture.form();
+    fixture.feed({"300", "301", "302", "303", "304", "305"});
+    form.CycleRange();
+    ASSERT_TRUE(form.rangeController().on());
+    fixture.prompts().saveAnswers.push_back(fixture.dir() + "/range.csv");
+    form.ButtonSaveClick();
+    form.ButtonClearClick();
+    EXPECT_EQ(fixture.prompts().unsavedQuestions.size(), 1);
 }

@@ -46,6 +46,31 @@ TEST(ShotFileMode, TextsFollowTheMode) {
     EXPECT_EQ(FileFormatStatusText(false), "Format: CSV");
 }
 
+TEST(ShotFileMode, SaveOffersBothLayoutsAndTheNameOrTheChoiceDecides) {
+    EXPECT_EQ(ShotFileSaveFilter(), "TXT (*.txt)|*.txt|CSV (*.csv)|*.csv");
+    EXPECT_EQ(ShotFileFilterName(true), "TXT (*.txt)");
+    EXPECT_EQ(ShotFileFilterName(false), "CSV (*.csv)");
+    const struct {
+        const char* path;
+        const char* filter;
+        bool txtMode;
+        bool txt;
+    } cases[] = {
+        {"/x/a.txt", "CSV (*.csv)", false, true},
+        {"/x/a.TXT", "", false, true},
+        {"/x/a.csv", "TXT (*.txt)", true, false},
+        {"/x/a.Csv", "", true, false},
+        {"/x/a.dat", "TXT (*.txt)", false, true},
+        {"/x/a.dat", "CSV (*.csv)", true, false},
+        {"/x/services", "", true, true},
+        {"/x/services", "All (*)", false, false},
+        {"/x/a.txt.bak", "CSV (*.csv)", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveAsTxt(c.path, c.filter, c.txtMode), c.txt)
+            << c.path << " " << c.filter << " " << c.txtMode;
+}
+
 // The dialog shows a file when one of the filter's patterns matches its name; "All" must also match a name
 // without an extension, which "*.*" does not on Linux.
 TEST(ShotFileMode, DialogFilterShowsOwnFilesAndFilesWithoutExtension) {

@@ -93,3 +93,15 @@ TEST(ShotFiles, AutosaveResetsKeepWhatLoadGaveUnlessAskedNotTo) {
     EXPECT_TRUE(files.autosave().base.isEmpty());
     EXPECT_TRUE(files.autosave().baseTimes.isEmpty());
 }
+
+TEST(ShotFiles, LiveShotsCountUntilTheyAreSavedOrCleared) {
+    ShotFiles files;
+    EXPECT_EQ(files.unsavedShots(), 0);
+    files.NoteLiveShot();
+    files.NoteLiveShot();
+    EXPECT_EQ(files.unsavedShots(), 2);
+    files.ForgetUnsavedShots();
+    EXPECT_EQ(files.unsavedShots(), 0);
+    EXPECT_EQ(UnsavedShotsText(1, true), "1 new shot is not saved.\nSave it before closing?");
+    EXPECT_EQ(UnsavedShotsText(3, false), "3 new shots are not saved.\nSave them before clearing?");
+}

@@ -14,9 +14,10 @@ void ScriptedPrompts::showMessage(QWidget*, const QString& text) {
     messages.append(text);
 }
 
-QString ScriptedPrompts::saveFileName(QWidget*, const FileDialogRequest& request) {
+SaveChoice ScriptedPrompts::saveFileName(QWidget*, const FileDialogRequest& request) {
     saveRequests.append(request);
-    return TakeOr(saveAnswers, QString());
+    const QString path = TakeOr(saveAnswers, QString());
+    return {path, TakeOr(saveFilterAnswers, request.selectedFilter)};
 }
 
 QString ScriptedPrompts::openFileName(QWidget*, const FileDialogRequest& request) {
@@ -46,4 +47,9 @@ bool ScriptedPrompts::confirm(QWidget*, const QString&, const QString& text) {
 
 QString ScriptedPrompts::chooseFolder(QWidget*, const QString&, const QString&) {
     return TakeOr(folderAnswers, QString());
+}
+
+UnsavedShotsAnswer ScriptedPrompts::askUnsavedShots(QWidget*, const UnsavedShotsQuestion& question) {
+    unsavedQuestions.append(question);
+    return TakeOr(unsavedAnswers, UnsavedShotsAnswer::Discard);
 }
