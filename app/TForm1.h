@@ -103,12 +103,6 @@ public:
     // ---- The weight box's reading and the question about unsaved shots ----
     // The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
     QString WeightText() const;
-    // The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
-    // back to.
-    void Edit1Exit();
-    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
-    // on); false when the shots must stay.
-    bool ConfirmUnsavedShots(bool closing);
 
     // ---- Shot intake ----
     // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
@@ -225,8 +219,6 @@ public:
     void OpenPreferences(); // Ctrl+, or the preferences button
     // The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
     void ApplyPreferenceChanges(const QList<IniWrite>& writes);
-    // What each control does and its key, from one table.
-    void ShowControlTips();
     QString ControlTip(const QWidget* control) const;
 
     // ---- Controls (design names) ----
@@ -294,6 +286,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // ---- The weight box's reading and the question about unsaved shots ----
+    // The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
+    // back to.
+    void Edit1Exit();
+    // Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
+    // on); false when the shots must stay.
+    bool ConfirmUnsavedShots(bool closing);
+
+    // ---- Preferences and control tips (app/FormPreferences.cpp, chart/FormLayout.cpp) ----
+    // What each control does and its key, from one table.
+    void ShowControlTips();
+
 
     // ---- Application frame (start-up, messages, log, close) ----
     void FormCreate();
