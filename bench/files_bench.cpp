@@ -20,13 +20,18 @@ class FixedPathPrompts : public Prompts {
 public:
     QString path;
     void showMessage(QWidget*, const QString&) override {}
-    QString saveFileName(QWidget*, const FileDialogRequest&) override { return path; }
+    SaveChoice saveFileName(QWidget*, const FileDialogRequest& request) override {
+        return {path, request.selectedFilter};
+    }
     QString openFileName(QWidget*, const FileDialogRequest&) override { return path; }
     bool confirmRangeCut(QWidget*, const RangeCutQuestion&) override { return false; }
     std::optional<int> chooseString(QWidget*, const StringChoiceQuestion&) override { return kAllStrings; }
     bool takeStatedWeight(QWidget*, const WeightOffer&) override { return false; }
     bool confirm(QWidget*, const QString&, const QString&) override { return false; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    UnsavedShotsAnswer askUnsavedShots(QWidget*, const UnsavedShotsQuestion&) override {
+        return UnsavedShotsAnswer::Discard;
+    }
 };
 
 QStringList ShotTexts(int count) {

@@ -8,6 +8,6 @@ bash scripts/install-deps.sh
 bash tests/files/fit_sdk/install.sh build/fitsdk
 export DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=offscreen
 
-bash scripts/build.sh -DVELORA_WERROR=ON
+bash scripts/build.sh -DVELORA_WERROR=ON -DVELORA_BENCH=ON  # the benchmarks build with the tests, so they cannot rot
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 bash fuzz/replay.sh
