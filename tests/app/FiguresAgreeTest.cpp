@@ -4,6 +4,7 @@
 // must give the same figures.
 #include "ChartInput.h"
 #include "FormFixture.h"
+#include "settle.h"
 #include "app/MemoBox.h"
 #include "chart/StatsView.h"
 #include "decimal_separator_guard.h"
@@ -18,12 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
 
 // The grid's seven figures in the CSV's column order: VAVG VMAX VMIN dV SV EAVG, then the count.
 QStringList GridFigures(const TForm1& form) {

@@ -1,6 +1,7 @@
 // The statistics window opened from the main window: what opens it, the shots it shows and its pace.
 #include "ChartInput.h"
 #include "FormFixture.h"
+#include "settle.h"
 #include "app/MemoBox.h"
 #include "chart/StatsView.h"
 #include "decimal_separator_guard.h"
@@ -16,12 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
 
 StatsView& OpenedView(TForm1& form) {
     form.OpenStatsView();

@@ -2,6 +2,7 @@
 // series it takes as a snapshot, while the main window's series stays as it was.
 #include "ChartInput.h"
 #include "FormFixture.h"
+#include "settle.h"
 #include "app/MemoBox.h"
 #include "chart/StringsWindow.h"
 #include "decimal_separator_guard.h"
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
 
 StringsWindow* OpenedStrings(TForm1& form) {
     return form.findChild<StringsWindow*>(QString(), Qt::FindDirectChildrenOnly);
