@@ -84,6 +84,8 @@ set(VELORA_CORE_SOURCES
     files/name_value.h
     files/naming.cpp
     files/naming.h
+    files/run_apart.cpp
+    files/run_apart.h
     files/shot_file.cpp
     files/shot_file.h
     files/shot_files.cpp

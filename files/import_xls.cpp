@@ -1,12 +1,14 @@
 // Garmin ShotView XLS exports (Android, Excel 97-2003): one sheet per string, the XLSX layout, read through
-// FreeXL.
+// FreeXL in a child process.
 #include "files/import.h"
 #include "files/import_shotview.h"
 #include "files/import_text.h"
+#include "files/run_apart.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QLocale>
 #include <algorithm>
-#include <cerrno>
 #include <freexl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,12 +22,14 @@ constexpr unsigned short kMaxColumns = 64;
 constexpr unsigned int kMaxSheets = 1000;
 // The cells of all sheets together: far more than any export holds, few enough to read in a moment.
 constexpr quint64 kMaxCells = 4'000'000;
+// FreeXL reads a few thousand cells in milliseconds; a workbook still open after this has sent it astray.
+constexpr std::chrono::seconds kReadDeadline{20};
 
 // FreeXL opens a path: the bytes become a file in memory that /proc/self/fd names.
 class MemoryFile {
 public:
     explicit MemoryFile(const QByteArray& bytes) : fd(::memfd_create("velora-xls", MFD_CLOEXEC)) {
-        written = fd >= 0 && writeAll(bytes);
+        written = fd >= 0 && WriteAll(fd, bytes.constData(), bytes.size());
     }
     ~MemoryFile() {
         if (fd >= 0)
@@ -38,19 +42,6 @@ public:
     QByteArray path() const { return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd); }
 
 private:
-    bool writeAll(const QByteArray& bytes) const {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
-
     int fd;
     bool written = false;
 };
@@ -130,6 +121,74 @@ SheetRead ReadSheet(const Workbook& book, unsigned short index, quint64& cellBud
     return {sheet, {}};
 }
 
+// What the child hands back: the sheets, or why the workbook could not be read.
+struct WorkbookRead {
+    QList<WorkbookSheet> sheets;
+    QString error;
+};
+
+WorkbookRead ReadWorkbook(const QByteArray& bytes) {
+    const MemoryFile file(bytes);
+    if (!file.ok())
+        return {{}, QStringLiteral("The workbook could not be handed to FreeXL.")};
+    const Workbook book(file.path());
+    if (book.status != FREEXL_OK)
+        return {{}, QStringLiteral("The file is not a readable Excel 97-2003 workbook (damaged, or it ended "
+                                   "early; FreeXL error %1).")
+                        .arg(book.status)};
+    if (book.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+        return {{}, QStringLiteral("The workbook is password-protected.")};
+    WorkbookRead read;
+    quint64 cellBudget = kMaxCells;
+    const unsigned int count = std::min(book.info(FREEXL_BIFF_SHEET_COUNT), kMaxSheets);
+    for (unsigned int index = 0; index < count; ++index) {
+        const SheetRead sheet = ReadSheet(book, static_cast<unsigned short>(index), cellBudget);
+        if (!sheet.sheet)
+            return {{}, sheet.error};
+        read.sheets.append(*sheet.sheet);
+    }
+    return read;
+}
+
+QByteArray Encode(const WorkbookRead& read) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << read.error << qint64(read.sheets.size());
+    for (const WorkbookSheet& sheet : read.sheets)
+        out << sheet.name << sheet.rows;
+    return bytes;
+}
+
+std::optional<WorkbookRead> Decode(const QByteArray& bytes) {
+    QDataStream in(bytes);
+    WorkbookRead read;
+    qint64 count = 0;
+    in >> read.error >> count;
+    for (qint64 index = 0; index < count && in.status() == QDataStream::Ok; ++index) {
+        WorkbookSheet sheet;
+        in >> sheet.name >> sheet.rows;
+        read.sheets.append(sheet);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
+    return read;
+}
+
+// FreeXL 1.0.6 reads past its own buffers on some damaged workbooks; apart, that costs only this file.
+std::optional<WorkbookRead> ReadWorkbookApart(const QByteArray& bytes, QString& failure) {
+    const ApartResult apart = RunApart([&bytes] { return Encode(ReadWorkbook(bytes)); }, kReadDeadline);
+    if (apart.outcome == ApartOutcome::TimedOut) {
+        failure = QStringLiteral("FreeXL did not finish reading the workbook within %1 seconds; it is damaged "
+                                 "or far larger than any shot export.")
+                      .arg(kReadDeadline.count());
+        return std::nullopt;
+    }
+    std::optional<WorkbookRead> read = apart.outcome == ApartOutcome::Done ? Decode(apart.output) : std::nullopt;
+    if (!read)
+        failure = QStringLiteral("FreeXL stopped while reading the workbook; the file is damaged.");
+    return read;
+}
+
 } // namespace
 
 ImportResult ReadShotViewXls(const QByteArray& bytes, const QString&, const ImportOptions&) {
@@ -137,24 +196,11 @@ ImportResult ReadShotViewXls(const QByteArray& bytes, const QString&, const Impo
         return *refused;
     if (!IsOleCompoundFile(bytes))
         return RefusedImport(kReaderName, QStringLiteral("Not an Excel 97-2003 workbook (.xls)."));
-    const MemoryFile file(bytes);
-    if (!file.ok())
-        return RefusedImport(kReaderName, QStringLiteral("The workbook could not be handed to FreeXL."));
-    const Workbook book(file.path());
-    if (book.status != FREEXL_OK)
-        return RefusedImport(kReaderName, QStringLiteral("The file is not a readable Excel 97-2003 workbook "
-                                                         "(damaged, or it ended early; FreeXL error %1).")
-                                              .arg(book.status));
-    if (book.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
-        return RefusedImport(kReaderName, QStringLiteral("The workbook is password-protected."));
-    QList<WorkbookSheet> sheets;
-    quint64 cellBudget = kMaxCells;
-    const unsigned int count = std::min(book.info(FREEXL_BIFF_SHEET_COUNT), kMaxSheets);
-    for (unsigned int index = 0; index < count; ++index) {
-        const SheetRead read = ReadSheet(book, static_cast<unsigned short>(index), cellBudget);
-        if (!read.sheet)
-            return RefusedImport(kReaderName, read.error);
-        sheets.append(*read.sheet);
-    }
-    return ReadShotViewSheets(sheets, kReaderName);
+    QString failure;
+    const std::optional<WorkbookRead> read = ReadWorkbookApart(bytes, failure);
+    if (!read)
+        return RefusedImport(kReaderName, failure);
+    if (!read->error.isEmpty())
+        return RefusedImport(kReaderName, read->error);
+    return ReadShotViewSheets(read->sheets, kReaderName);
 }

@@ -2,6 +2,7 @@
 #include "files/import.h"
 #include "files/import_shotview.h"
 #include "files/import_text.h"
+#include "file_bytes.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -198,12 +199,21 @@ TEST(ImportShotViewVariants, DatesInSeveralLanguages) {
             << QString::fromUtf16(c.text).toStdString();
 }
 
-// Excel 97-2003 workbooks are read now (tests/files/import_samples_test.cpp); a damaged one says so.
+// Excel 97-2003 workbooks are read now (tests/files/import_samples_test.cpp); a damaged one says so. The
+// second makes FreeXL read past one of its own buffers (found by fuzzing): the reader refuses it whether
+// FreeXL then returns an error or, under a sanitizer, stops the child that reads it.
 TEST(ImportShotViewVariants, DamagedXlsIsRefusedWithAReason) {
     const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest of an old workbook", 32);
-    const ImportResult result = ReadDetected(ole, "sessions.xls", ImportReader::ShotViewXls);
-    EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains("Excel 97-2003")) << result.error.toStdString();
+    const ImportResult cut = ReadDetected(ole, "sessions.xls", ImportReader::ShotViewXls);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.error.contains("Excel 97-2003")) << cut.error.toStdString();
+
+    const QByteArray overread = ReadFileBytes(QStringLiteral(VELORA_DAMAGED_FILES "/freexl-overread.xls"));
+    ASSERT_FALSE(overread.isEmpty());
+    const ImportResult damaged = ReadDetected(overread, "sessions.xls", ImportReader::ShotViewXls);
+    EXPECT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.strings.isEmpty());
+    EXPECT_TRUE(damaged.error.contains("damaged")) << damaged.error.toStdString();
 }
 
 TEST(ImportMagnetoSpeedVariants, XfrExportNamesTheStringByItsNotes) {
