@@ -213,7 +213,7 @@ void TForm1::CreateControls() {
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
     connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Exit(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
-    AddPreferencesControls(*this);
+    CreatePreferencesControls();
 
     fadeTimer.setInterval(10);
     connect(&fadeTimer, &QTimer::timeout, this, ReportingErrors([this] { FadeTimerTick(); }));

@@ -26,22 +26,25 @@ bool ChangedSection(const QList<IniWrite>& writes, const QString& section) {
 
 } // namespace
 
-void AddPreferencesControls(TForm1& form) {
+void TForm1::CreatePreferencesControls() {
     // In the gap between IM and BT of the top row, so no control of the design moves.
-    auto* button = new QToolButton(form.client);
+    auto* button = new QToolButton(client);
     button->setObjectName(QString::fromLatin1(kPreferencesButtonName));
     button->setText(QStringLiteral("\u2699"));
     button->setGeometry(800, 8, 36, 26);
     button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QToolButton::clicked, &form, ReportingErrors([&form] { form.OpenPreferences(); }));
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), &form);
-    QObject::connect(shortcut, &QShortcut::activated, &form, ReportingErrors([&form] { form.OpenPreferences(); }));
+    connect(button, &QToolButton::clicked, this, ReportingErrors([this] { OpenPreferences(); }));
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(shortcut, &QShortcut::activated, this, ReportingErrors([this] { OpenPreferences(); }));
 }
 
 void TForm1::OpenPreferences() {
     auto* window = findChild<PreferencesWindow*>();
     if (!window)
-        window = new PreferencesWindow(*this);
+        window = new PreferencesWindow(
+            this, {settingsPath, prompts(), session, files, [this] { return Units(); },
+                   [this] { return Chart1->lineSeries().seriesColor(); },
+                   [this](const QList<IniWrite>& writes) { ApplyPreferenceChanges(writes); }});
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,15 +1,16 @@
 #include "app/PreferencesWindow.h"
 
 #include "app/DesignColor.h"
+#include "app/Prompts.h"
 #include "app/Styles.h"
-#include "app/TForm1.h"
 #include "app/settings_keys.h"
-#include "chart/ChartWidget.h"
 #include "chart/shot_view.h"
 #include "chart/tool_logic.h"
 #include "core/number_format.h"
+#include "core/shot_session.h"
 #include "files/autosave.h"
 #include "files/naming.h"
+#include "files/shot_files.h"
 #include "files/shot_file.h"
 #include "files/shot_filter.h"
 
@@ -108,19 +109,19 @@ QPixmap PointColoursPicture(int mode, const QColor& seriesColour, const QColor& 
 }
 
 // The shots as the FILTER command would judge them, in the display unit: a tool result stands for the shots.
-QList<double> CurrentShots(const TForm1& form) {
-    const ShotSession& session = form.shotSession();
+QList<double> CurrentShots(const ShotSession& session, const UnitState& units) {
     if (!session.showsResult())
         return session.shownValues();
     QList<double> values;
     for (double mps : session.seriesMps())
-        values.append(::ToDisplayVelocity(mps, form.Units()));
+        values.append(::ToDisplayVelocity(mps, units));
     return values;
 }
 
 } // namespace
 
-PreferencesWindow::PreferencesWindow(TForm1& owner) : QDialog(&owner), form(owner) {
+PreferencesWindow::PreferencesWindow(QWidget* parent, PreferencesHost program)
+    : QDialog(parent), host(std::move(program)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("VELORA preferences"));
     groups = new QListWidget(this);
@@ -148,13 +149,13 @@ PreferencesWindow::PreferencesWindow(TForm1& owner) : QDialog(&owner), form(owne
     layout->addWidget(messageLine);
     layout->addWidget(buttons);
 
-    shown = ReadPreferenceValues(form.Settings());
+    shown = ReadPreferenceValues(IniFile(host.settingsPath));
     {
         const QScopedValueRollback fillingFields(filling, true);
         for (const FieldEditor& editor : editors)
             editor.setText(shown.value(editor.field.id()));
     }
-    const QString path = QDir::toNativeSeparators(form.SettingsPath());
+    const QString path = QDir::toNativeSeparators(host.settingsPath);
     showMessage(QStringLiteral("Settings file: %1").arg(path), false);
     groups->setCurrentRow(0);
     refresh();
@@ -169,8 +170,8 @@ PreferencesWindow::PreferencesWindow(TForm1& owner) : QDialog(&owner), form(owne
         if (!shotsPreviewTimer.isActive())
             shotsPreviewTimer.start();
     };
-    connect(&form.shotSession(), &ShotSession::shotsReplaced, this, shotsChanged);
-    connect(&form.shotSession(), &ShotSession::shotAdded, this, shotsChanged);
+    connect(&host.session, &ShotSession::shotsReplaced, this, shotsChanged);
+    connect(&host.session, &ShotSession::shotAdded, this, shotsChanged);
     resize(780, 600);
 }
 
@@ -212,8 +213,8 @@ void PreferencesWindow::addField(QWidget* page, QGridLayout* grid, const PrefFie
         const QString section = field.section;
         connect(choose, &QToolButton::clicked, this, [this, section] {
             const QString folder =
-                form.prompts().chooseFolder(this, QStringLiteral("Folder"),
-                                            ResolveFolder(typed(section, IniKey::Folder), form.shotFiles().locations()));
+                host.prompts.chooseFolder(this, QStringLiteral("Folder"),
+                                            ResolveFolder(typed(section, IniKey::Folder), host.files.locations()));
             if (!folder.isEmpty())
                 setFieldText(section, IniKey::Folder, folder);
         });
@@ -351,7 +352,7 @@ void PreferencesWindow::showPreview(const FieldEditor& editor) {
     }
     if (field.key == IniKey::ChartColor) {
         // On the chart's white plot, in the line series' own colour where the mode leaves it.
-        preview->setPixmap(PointColoursPicture(editor.text().toInt(), form.Chart1->lineSeries().seriesColor(),
+        preview->setPixmap(PointColoursPicture(editor.text().toInt(), host.seriesColour(),
                                                Qt::white));
         return;
     }
@@ -376,8 +377,8 @@ QString PreferencesWindow::namingPreview(const QString& section) const {
                                 typed(section, IniKey::Index), autosave ? kMaximumNameTries : 0};
     const QString extension = image ? QStringLiteral(".jpg")
                                     : ShotFileExtension(typed(IniSection::Settings, IniKey::Txt) == QLatin1String("1"));
-    const QString tag = image ? StatsImageTag(static_cast<int>(form.shotSession().shownKind())) : QString();
-    const NamePreview next = PreviewOutputPath(section, naming, extension, tag, form.shotFiles().locations());
+    const QString tag = image ? StatsImageTag(static_cast<int>(host.session.shownKind())) : QString();
+    const NamePreview next = PreviewOutputPath(section, naming, extension, tag, host.files.locations());
     QString text = QStringLiteral("Next file: %1").arg(QDir::toNativeSeparators(next.path));
     if (next.exists)
         text += autosave ? QStringLiteral(" - every number from here on is taken")
@@ -390,7 +391,7 @@ QString PreferencesWindow::filterPreview() const {
     const QString velocityRule = typed(IniSection::Filter, IniKey::Velocity);
     if (!CheckFilterRule(shotsRule, true).problem.isEmpty() || !CheckFilterRule(velocityRule, false).problem.isEmpty())
         return QString();
-    const QList<double> shots = CurrentShots(form);
+    const QList<double> shots = CurrentShots(host.session, host.units());
     const FilterPreview preview = PreviewFilter(shots, shotsRule, velocityRule);
     QString text = FilterPreviewText(preview, shots);
     if (preview.anyRule && typed(IniSection::Filter, IniKey::Filter) != QLatin1String("1"))
@@ -423,7 +424,7 @@ bool PreferencesWindow::apply() {
         return false;
     }
     const QList<IniWrite> writes = ChangedSettings(shown, values);
-    IniFile ini = form.Settings();
+    IniFile ini = IniFile(host.settingsPath);
     const QString reason = WriteSettingsChanges(ini, writes);
     if (!reason.isEmpty()) {
         showMessage(QStringLiteral("Not saved - the settings file %1 cannot be written: %2. Your values stay here; "
@@ -432,7 +433,7 @@ bool PreferencesWindow::apply() {
                     true);
         return false;
     }
-    form.ApplyPreferenceChanges(writes);
+    host.takeUp(writes);
     shown = values;
     showMessage(writes.isEmpty() ? QStringLiteral("Nothing changed.")
                                  : QStringLiteral("Saved %1 setting(s) to %2.")
@@ -451,7 +452,7 @@ void PreferencesWindow::restoreDefaults(PrefGroup group) {
     const QString question = QStringLiteral("Put every setting of %1 back to its default?\n"
                                             "Nothing is written before Apply or OK.")
                                  .arg(GroupName(group));
-    if (!form.prompts().confirm(this, QStringLiteral("Restore defaults"), question))
+    if (!host.prompts.confirm(this, QStringLiteral("Restore defaults"), question))
         return;
     for (const FieldEditor& editor : editors) {
         if (editor.field.group == group)

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "app/preferences.h"
+#include "core/units.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QTimer>
 #include <functional>
 
-class TForm1;
+class Prompts;
+class ShotFiles;
+class ShotSession;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
@@ -17,14 +21,23 @@ class QWidget;
 
 inline constexpr char kPreferencesButtonName[] = "PreferencesButton";
 
-// The main window's way in: a small button in a free place of the top row and Ctrl+,.
-void AddPreferencesControls(TForm1& form);
+// What the window needs of the program: the settings file, the questions, the shots and file locations for the
+// previews, and the main window's taking up of what Apply wrote.
+struct PreferencesHost {
+    QString settingsPath;
+    Prompts& prompts;
+    const ShotSession& session;
+    const ShotFiles& files;
+    std::function<UnitState()> units;
+    std::function<QColor()> seriesColour;
+    std::function<void(const QList<IniWrite>&)> takeUp;
+};
 
 class PreferencesWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit PreferencesWindow(TForm1& form);
+    PreferencesWindow(QWidget* parent, PreferencesHost program);
 
     // The field's editor, and the texts beside it: its problem (empty when none) and its preview.
     QWidget* editor(const QString& section, const QString& key) const;
@@ -67,7 +80,7 @@ private:
     QString filterPreview() const;
     void showMessage(const QString& text, bool problem);
 
-    TForm1& form;
+    PreferencesHost host;
     PrefValues shown; // what the fields showed after the last read or Apply
     QList<FieldEditor> editors;
     QListWidget* groups = nullptr;

@@ -217,8 +217,6 @@ public:
 
     // ---- Preferences and control tips (app/FormPreferences.cpp, chart/FormLayout.cpp) ----
     void OpenPreferences(); // Ctrl+, or the preferences button
-    // The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
-    void ApplyPreferenceChanges(const QList<IniWrite>& writes);
     QString ControlTip(const QWidget* control) const;
 
     // ---- Controls (design names) ----
@@ -297,6 +295,10 @@ private:
     // ---- Preferences and control tips (app/FormPreferences.cpp, chart/FormLayout.cpp) ----
     // What each control does and its key, from one table.
     void ShowControlTips();
+    // The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
+    void ApplyPreferenceChanges(const QList<IniWrite>& writes);
+    // The window's way to the preferences: a small button in a free place of the top row and Ctrl+,.
+    void CreatePreferencesControls();
 
 
     // ---- Application frame (start-up, messages, log, close) ----
