@@ -11,6 +11,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORA_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORA_SANITIZED_BUILD 1
+#endif
+#ifdef VELORA_SANITIZED_BUILD
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 // The answer starts with its length, so an answer cut short by a dying child is told from a whole one.
@@ -19,6 +31,11 @@ using LengthPrefix = quint64;
 constexpr quint64 kMaxAnswer = 512ull * 1024 * 1024;
 
 [[noreturn]] void RunChild(int writeEnd, const std::function<QByteArray()>& work) {
+#ifdef VELORA_SANITIZED_BUILD
+    // A fault the sanitizer finds here is the child's and ends only the child; a crash handler inherited from
+    // the parent (a fuzzer's, which files the input as the parent's crash) must not run for it.
+    __sanitizer_set_death_callback(nullptr);
+#endif
     const QByteArray answer = work();
     const LengthPrefix length = LengthPrefix(answer.size());
     const bool sent = WriteAll(writeEnd, reinterpret_cast<const char*>(&length), sizeof length) &&
