@@ -69,7 +69,7 @@ void TForm1::ApplyPreferenceChanges(const QList<IniWrite>& writes) {
         LoadChartSettings();
         chart.ShowAll();
         UpdateShotAxisRange(false);
-        RepaintChart();
+        chart.Repaint();
     }
     if (Changed(writes, s, {IniKey::Mu})) {
         const int mu = ini.readInteger(s, IniKey::Mu, 10);
@@ -85,7 +85,7 @@ void TForm1::ApplyPreferenceChanges(const QList<IniWrite>& writes) {
     }
     if (ChangedSection(writes, IniSection::Filter)) {
         LoadShotFilter();
-        InvalidateChart();
+        chart.Invalidate();
     }
     if (Changed(writes, s, {IniKey::CheckBoxBTAuto}))
         CheckBox3->setChecked(ini.readBool(s, IniKey::CheckBoxBTAuto, false));

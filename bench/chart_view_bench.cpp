@@ -13,7 +13,7 @@ namespace {
 void AddLivePoint(TForm1& form, double v) {
     form.shotSession().addShot(v, v, {});
     form.shotChart().view().Reset(form.CheckBoxScroll->isChecked() ? 2 : 0);
-    form.SetShotAxisAutomatic(true);
+    form.shotChart().SetShotAxisAutomatic(true);
     if (form.CheckBoxScroll->isChecked())
         form.UpdateShotAxisRange(false);
     else

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr ChartAxisId ShotAxis = ChartAxisId::Bottom;
-constexpr ChartAxisId VelocityAxis = ChartAxisId::Left;
 constexpr double AutoMargin = 0.05;
 constexpr double Auto50Margin = 0.5;
 constexpr int DesignPlotSlack = 80; // what the axes take from the control's width when there is no plot yet
@@ -30,8 +28,8 @@ void FitForAutoBoxes(TForm1& form) {
 // of the chart to know) is not read.
 ShotAxisView CurrentShotAxisView(const TForm1& form) {
     ShotAxisView view;
-    if (form.Chart1 && !form.Chart1->axisAutomatic(ShotAxis))
-        form.GetShotAxisRange(view.range.minimum, view.range.maximum);
+    if (form.Chart1 && !form.Chart1->axisAutomatic(kShotAxis))
+        form.shotChart().ShotAxisRange(view.range.minimum, view.range.maximum);
     view.navigated = form.shotChart().view().navigated;
     view.anchor = form.shotChart().view().anchor;
     view.zoomDepth = form.shotChart().view().zoomDepth;
@@ -43,12 +41,12 @@ ShotViewContext CurrentContext(const TForm1& form) {
     context.largestX = form.shotChart().series() ? form.shotChart().series()->maxX() : 0;
     context.follow = form.CheckBoxScroll->isChecked();
     context.bars = form.shotChart().bars();
-    context.automatic = form.Chart1 && form.Chart1->axisAutomatic(ShotAxis);
+    context.automatic = form.Chart1 && form.Chart1->axisAutomatic(kShotAxis);
     return context;
 }
 
 void ApplyShotAxisView(TForm1& form, const ShotAxisView& view) {
-    form.SetShotAxisManualRange(view.range.minimum, view.range.maximum);
+    form.shotChart().SetShotAxisRange(view.range.minimum, view.range.maximum);
     form.shotChart().view().navigated = view.navigated;
     form.shotChart().view().anchor = view.anchor;
     form.shotChart().view().zoomDepth = view.zoomDepth;
@@ -56,10 +54,10 @@ void ApplyShotAxisView(TForm1& form, const ShotAxisView& view) {
 
 // The shot-axis width that decides the bar width.
 double VisibleShots(const TForm1& form) {
-    const double width = form.Chart1->axisMaximum(ShotAxis) - form.Chart1->axisMinimum(ShotAxis);
+    const double width = form.Chart1->axisMaximum(kShotAxis) - form.Chart1->axisMinimum(kShotAxis);
     if (form.CheckBoxScroll->isChecked())
         return width;
-    if (!form.Chart1->axisAutomatic(ShotAxis) && width > 0)
+    if (!form.Chart1->axisAutomatic(kShotAxis) && width > 0)
         return width;
     const ChartSeries* series = form.shotChart().series();
     if (series->count() >= 2)
@@ -72,7 +70,7 @@ void FinishNavigation(TForm1& form, bool repaint) {
     form.shotChart().view().RemeasureBars();
     form.UpdateBarWidth(true);
     if (repaint)
-        form.RepaintChart();
+        form.shotChart().Repaint();
     FitForAutoBoxes(form);
     form.CenterViewOnRange();
 }
@@ -102,7 +100,7 @@ void TForm1::SetupChart() {
     ResetChartAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(true);
-    InvalidateChart();
+    chart.Invalidate();
 }
 
 void TForm1::LoadChartSettings() {
@@ -126,7 +124,7 @@ void TForm1::ShowAllShots() {
     }
     if (!chart.view().IsDefault())
         return;
-    SetShotAxisManualRange(0, WholeSeriesEnd(chart.series()->maxX(), chart.bars()));
+    chart.SetShotAxisRange(0, WholeSeriesEnd(chart.series()->maxX(), chart.bars()));
 }
 
 void TForm1::UpdateShotAxisRange(bool repaint) {
@@ -153,7 +151,7 @@ void TForm1::UpdateBarWidth(bool repaint) {
     Chart1->barSeries().setCustomBarWidth(*width);
     chart.view().barPixelWidth = *width;
     if (repaint)
-        RepaintChart();
+        chart.Repaint();
 }
 
 void TForm1::FitVelocityAxis(double margin) {
@@ -166,7 +164,7 @@ void TForm1::FitVelocityAxis(double margin) {
         return;
     }
     const ViewSpan range = FitVelocityRange(chart.series()->minY(), chart.series()->maxY(), margin);
-    Chart1->setAxisMinMax(VelocityAxis, range.minimum, range.maximum);
+    Chart1->setAxisMinMax(kVelocityAxis, range.minimum, range.maximum);
 }
 
 void TForm1::ApplyVelocityAutoMode() {
@@ -198,8 +196,8 @@ void TForm1::RestoreFrozenAxes() {
     const std::optional<FrozenAxes> frozen = range.frozenAxes();
     if (!Chart1 || !frozen)
         return;
-    Chart1->setAxisMinMax(ShotAxis, frozen->shotMin, frozen->shotMax);
-    Chart1->setAxisMinMax(VelocityAxis, frozen->velocityMin, frozen->velocityMax);
+    Chart1->setAxisMinMax(kShotAxis, frozen->shotMin, frozen->shotMax);
+    Chart1->setAxisMinMax(kVelocityAxis, frozen->velocityMin, frozen->velocityMax);
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
@@ -207,7 +205,7 @@ void TForm1::RestoreFrozenAxes() {
 double TForm1::ViewWidth() const {
     double minimum = 0;
     double maximum = 0;
-    if (!GetShotAxisRange(minimum, maximum))
+    if (!chart.ShotAxisRange(minimum, maximum))
         return 0;
     const double width = maximum - minimum;
     return width > 0 ? width : 0;
@@ -215,40 +213,14 @@ double TForm1::ViewWidth() const {
 
 void TForm1::SetVelocityAxisAutomatic() {
     if (Chart1)
-        Chart1->setAxisAutomatic(VelocityAxis, true);
-}
-
-void TForm1::SetShotAxisAutomatic(bool automatic) {
-    if (Chart1)
-        Chart1->setAxisAutomatic(ShotAxis, automatic);
+        Chart1->setAxisAutomatic(kVelocityAxis, true);
 }
 
 void TForm1::ResetChartAxesToDefault() {
     if (!Chart1)
         return;
-    Chart1->setAxisMinMax(ShotAxis, 1, 25);
-    Chart1->setAxisMinMax(VelocityAxis, 1, 25);
-}
-
-void TForm1::RepaintChart() {
-    chart.Repaint();
-}
-
-bool TForm1::GetShotAxisRange(double& minimum, double& maximum) const {
-    if (!Chart1)
-        return false;
-    minimum = Chart1->axisMinimum(ShotAxis);
-    maximum = Chart1->axisMaximum(ShotAxis);
-    return true;
-}
-
-void TForm1::SetShotAxisManualRange(double minimum, double maximum) {
-    if (Chart1)
-        Chart1->setAxisMinMax(ShotAxis, minimum, maximum);
-}
-
-void TForm1::InvalidateChart() {
-    chart.Invalidate();
+    Chart1->setAxisMinMax(kShotAxis, 1, 25);
+    Chart1->setAxisMinMax(kVelocityAxis, 1, 25);
 }
 
 void TForm1::SpeedButton1Click() {
@@ -275,7 +247,7 @@ void TForm1::SpeedButton4Click() {
         return;
     }
     ShotAxisView view = CurrentShotAxisView(*this);
-    if (Chart1->axisAutomatic(ShotAxis) || view.range.maximum <= view.range.minimum) {
+    if (Chart1->axisAutomatic(kShotAxis) || view.range.maximum <= view.range.minimum) {
         UpdateShotAxisRange(false);
         view = CurrentShotAxisView(*this);
     }
@@ -290,7 +262,7 @@ void TForm1::SppeButton3Click() {
     }
     ShotAxisView view = CurrentShotAxisView(*this);
     const bool follow = CheckBoxScroll->isChecked();
-    if (follow && (Chart1->axisAutomatic(ShotAxis) || view.range.maximum <= view.range.minimum)) {
+    if (follow && (Chart1->axisAutomatic(kShotAxis) || view.range.maximum <= view.range.minimum)) {
         UpdateShotAxisRange(false);
         view = CurrentShotAxisView(*this);
     }
@@ -305,11 +277,11 @@ void TForm1::CheckBoxScrollClick() {
     const double width = keep ? ViewWidth() : 0;
     const bool points = Chart1 && chart.hasPoints();
     if (points) {
-        const bool userView = chart.view().navigated && !Chart1->axisAutomatic(ShotAxis);
+        const bool userView = chart.view().navigated && !Chart1->axisAutomatic(kShotAxis);
         if (follow || !userView)
             chart.view().Reset(follow ? 2 : 0);
         if (follow)
-            SetShotAxisAutomatic(true);
+            chart.SetShotAxisAutomatic(true);
         UpdateShotAxisRange(false);
         FitForAutoBoxes(*this);
     } else {
@@ -320,8 +292,8 @@ void TForm1::CheckBoxScrollClick() {
     UpdateBarWidth(true);
     ApplyRangeView(true, keep, width);
     if (points) {
-        InvalidateChart();
-        RepaintChart();
+        chart.Invalidate();
+        chart.Repaint();
     }
 }
 

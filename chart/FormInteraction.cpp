@@ -142,7 +142,7 @@ void TForm1::UpdateMarkerDrag(int x, int y) {
     const QPointF grabbed(Chart1->calcXPosPoint(drag.grab.x()), Chart1->calcYPosPoint(drag.grab.y()));
     const bool box = drag.target == MarkerDrag::Box;
     range.DragTo(pointer, grabbed);
-    InvalidateChart();
+    chart.Invalidate();
     ShowRangeStatus(box ? QStringLiteral("MASK") : QStringLiteral("MOVE"));
 }
 
@@ -196,7 +196,7 @@ bool TForm1::ApplyBandZoom() {
 
     if (!range.on()) {
         range.PlaceOnBand(QPointF(u, ylo), QPointF(g, yhi));
-        InvalidateChart();
+        chart.Invalidate();
     }
     Label20->setText(BandZoomStatusText(u, g, view, ylo, yhi));
     return true;
@@ -235,7 +235,7 @@ void TForm1::Chart1MouseMove(const ChartMouseEvent& event) {
     if (rightHeld && range.band().active()) {
         range.MoveBand(QPoint(event.x, event.y));
         Chart1->setCursor(Qt::CrossCursor);
-        InvalidateChart();
+        chart.Invalidate();
         return;
     }
     if (range.on()) {
@@ -272,8 +272,8 @@ void TForm1::Chart1MouseUp(const ChartMouseEvent& event) {
     Chart1->unsetCursor();
     if (zooms)
         ApplyBandZoom();
-    InvalidateChart();
-    RepaintChart();
+    chart.Invalidate();
+    chart.Repaint();
 }
 
 // ---- Keys ----

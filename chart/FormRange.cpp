@@ -77,7 +77,7 @@ bool TForm1::RangeReset() {
     CenterViewOnRange();
     UpdateRangeReadout();
     ShowRangeStatus(QStringLiteral("RANGE RESET"));
-    InvalidateChart();
+    chart.Invalidate();
     return hasPoints;
 }
 
@@ -103,7 +103,7 @@ void TForm1::CenterViewOnRange() {
 void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
     if (AxesFrozenByDrag()) {
         RestoreFrozenAxes();
-        InvalidateChart();
+        chart.Invalidate();
         return;
     }
     if (!range.on())
@@ -120,7 +120,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
         KeepViewWidth(keep, width);
     CenterViewOnRange();
     UpdateRangeReadout();
-    InvalidateChart();
+    chart.Invalidate();
 }
 
 void TForm1::KeepViewWidth(bool keep, double width) {
@@ -165,7 +165,7 @@ void TForm1::EmptyRangeView() {
         range.RequestVelocityRefit();
     }
     ResetChartAxes();
-    InvalidateChart();
+    chart.Invalidate();
 }
 
 void TForm1::RestoreSavedView(const SavedView& saved) {
@@ -177,7 +177,7 @@ void TForm1::RestoreSavedView(const SavedView& saved) {
     }
     chart.view().Restore(saved.navigation);
     UpdateBarWidth(false);
-    InvalidateChart();
+    chart.Invalidate();
 }
 
 void TForm1::EnterResultView() {
@@ -194,7 +194,7 @@ void TForm1::EnterResultView() {
                              chart.view()};
     }
     range.EnterResultView(view);
-    InvalidateChart();
+    chart.Invalidate();
 }
 
 void TForm1::CycleRange() {
@@ -209,7 +209,7 @@ void TForm1::CycleRange() {
             ShowStatsReadout();
             ShowRangeStatus(QStringLiteral("RESULT AB OFF"));
         }
-        InvalidateChart();
+        chart.Invalidate();
         return;
     }
 
@@ -227,7 +227,7 @@ void TForm1::CycleRange() {
             RangeReset();
         }
         ShowRangeStatus(QStringLiteral("AB CENTER ON"));
-        InvalidateChart();
+        chart.Invalidate();
         return;
     }
 
@@ -235,20 +235,20 @@ void TForm1::CycleRange() {
         range.SwitchOff();
         ShowStatsReadout();
         ShowRangeStatus(QStringLiteral("AB OFF"));
-        InvalidateChart();
+        chart.Invalidate();
         return;
     }
 
     ResetRangeState();
-    InvalidateChart();
+    chart.Invalidate();
     chart.view().Reset();
     ShowStatsReadout();
     ResetChartAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
     ShowRangeStatus(QStringLiteral("AB RESET"));
-    InvalidateChart();
-    RepaintChart();
+    chart.Invalidate();
+    chart.Repaint();
 }
 
 bool TForm1::CutToRange(bool nand, bool cut) {
@@ -272,13 +272,13 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     // the range had centred.
     ResetRangeState();
     ReplaceSeriesFromTexts(result.lines, session.timesOf(result.shots));
-    InvalidateChart();
+    chart.Invalidate();
     chart.view().Reset();
     ShowStatsReadout();
     ShowRangeStatus(CutStatusText(nand, cut));
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
-    InvalidateChart();
+    chart.Invalidate();
     return true;
 }
 

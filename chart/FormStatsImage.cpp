@@ -223,6 +223,6 @@ void TForm1::ExportStatsImage() {
     // The chart's own bar width comes back for the screen.
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
-    InvalidateChart();
-    RepaintChart();
+    chart.Invalidate();
+    chart.Repaint();
 }

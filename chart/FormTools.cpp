@@ -93,7 +93,7 @@ void RunResultTool(TForm1& form, int toolId) {
 void RebuildChartBars(TForm1& form) {
     form.shotChart().view().RemeasureBars();
     form.UpdateBarWidth(true);
-    form.RepaintChart();
+    form.shotChart().Repaint();
 }
 
 } // namespace
@@ -279,7 +279,7 @@ void TForm1::RefreshShots() {
         width = keep ? ViewWidth() : 0;
         double lo = 0;
         double hi = 0;
-        if (range.state().centerOnRange && range.on() && GetShotAxisRange(lo, hi) && hi > lo)
+        if (range.state().centerOnRange && range.on() && chart.ShotAxisRange(lo, hi) && hi > lo)
             centredView.emplace(lo, hi);
     }
     const ChartViewState navigation = chart.view();
@@ -308,10 +308,10 @@ void TForm1::RefreshShots() {
         range.StopDrag();
     const bool hasPoints = session.shownCount() > 0;
     if (centredView && hasPoints) {
-        SetShotAxisManualRange(centredView->first, centredView->second);
+        chart.SetShotAxisRange(centredView->first, centredView->second);
         chart.view().Restore(navigation);
         UpdateBarWidth(false);
-        InvalidateChart();
+        chart.Invalidate();
     } else if (left.savedView && hasPoints) {
         RestoreSavedView(*left.savedView);
     }

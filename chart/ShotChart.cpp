@@ -70,6 +70,24 @@ void ShotChart::ClearPoints() {
         active->clear();
 }
 
+bool ShotChart::ShotAxisRange(double& minimum, double& maximum) const {
+    if (!chart)
+        return false;
+    minimum = chart->axisMinimum(kShotAxis);
+    maximum = chart->axisMaximum(kShotAxis);
+    return true;
+}
+
+void ShotChart::SetShotAxisRange(double minimum, double maximum) {
+    if (chart)
+        chart->setAxisMinMax(kShotAxis, minimum, maximum);
+}
+
+void ShotChart::SetShotAxisAutomatic(bool automatic) {
+    if (chart)
+        chart->setAxisAutomatic(kShotAxis, automatic);
+}
+
 void ShotChart::Repaint() {
     if (chart && !deferred)
         chart->repaint();

@@ -40,6 +40,10 @@ public:
     // Repaints at once unless a refill holds the repaints back.
     void Repaint();
     void Invalidate();
+    // The shot (bottom) axis: its shown range (false before the widget exists), a fixed range, or automatic.
+    bool ShotAxisRange(double& minimum, double& maximum) const;
+    void SetShotAxisRange(double minimum, double maximum);
+    void SetShotAxisAutomatic(bool automatic);
     bool autoRepaint() const;
     void SetAutoRepaint(bool on);
     bool repaintDeferred() const { return deferred; }

@@ -6,6 +6,9 @@
 #include <functional>
 
 enum class ChartAxisId { Bottom, Left };
+// The shot chart numbers its shots along the bottom axis and plots their velocities up the left one.
+inline constexpr ChartAxisId kShotAxis = ChartAxisId::Bottom;
+inline constexpr ChartAxisId kVelocityAxis = ChartAxisId::Left;
 
 // What an axis shows. `minimum`/`maximum` are the range set by hand; while `automatic` is on the chart
 // fits the range to the points of its active series instead.

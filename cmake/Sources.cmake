@@ -141,6 +141,7 @@ set(VELORA_UI_SOURCES
     app/Styles.cpp
     app/Styles.h
     app/TForm1.h
+    app/form_controls.h
     app/form_options.h
     app/VeloraApplication.cpp
     app/VeloraApplication.h

@@ -244,7 +244,7 @@ void TForm1::CheckBox1Click() {
     std::optional<RememberedView> remembered;
     if (readout.cnvMode && changed && Chart1 && CheckBoxScroll->isChecked() && session.shownCount() > 0) {
         RememberedView view{0, 0, chart.view()};
-        if (GetShotAxisRange(view.minimum, view.maximum))
+        if (chart.ShotAxisRange(view.minimum, view.maximum))
             remembered = view;
     }
     if (changed && ListOutOfStep())
@@ -268,10 +268,10 @@ void TForm1::CheckBox1Click() {
             SyncSeriesFromMemo(metric);
         RebuildFromSeries();
         if (remembered && remembered->minimum < remembered->maximum) {
-            SetShotAxisManualRange(remembered->minimum, remembered->maximum);
+            chart.SetShotAxisRange(remembered->minimum, remembered->maximum);
             chart.view().Restore(remembered->navigation);
             UpdateBarWidth(true);
-            InvalidateChart();
+            chart.Invalidate();
         }
     }
 

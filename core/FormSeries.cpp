@@ -86,8 +86,8 @@ void TForm1::ShowReplacedShots() {
         chart.view().RemeasureBars();
         UpdateBarWidth(false);
     }
-    InvalidateChart();
-    RepaintChart();
+    chart.Invalidate();
+    chart.Repaint();
 }
 
 void TForm1::ShowShotLines(const QList<double>& display) {
@@ -182,7 +182,7 @@ void TForm1::ButtonClearClick() {
     chart.view().zoomDepth = 0;
     chart.view().anchor = 0;
     ResetRangeState();
-    RepaintChart();
+    chart.Repaint();
     Label20->clear();
 
     ResetChartAxesToDefault();
@@ -198,7 +198,7 @@ void TForm1::ButtonClearClick() {
     ShowGrid(zero);
 
     FormResize();
-    RepaintChart();
+    chart.Repaint();
 }
 
 void TForm1::UpdateRangeReadout() {
@@ -219,13 +219,13 @@ void TForm1::UpdateRangeReadout() {
     if (inside.stats.count == 0) {
         Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") +
                          MarkerText());
-        RepaintChart();
+        chart.Repaint();
         return;
     }
     Label20->setText(QStringLiteral("RANGE: ") + QString::number(inside.stats.count) + QLatin1Char('/') +
                      QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +
                      MarkerText());
-    RepaintChart();
+    chart.Repaint();
 }
 
 void TForm1::Memo1Change() {

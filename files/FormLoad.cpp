@@ -73,7 +73,7 @@ void TForm1::ShowLoadedRange() {
     if (range.state().velocityRefitPending && session.shownCount() > 0) {
         RefitVelocityForRange();
         UpdateRangeReadout();
-        RepaintChart();
+        chart.Repaint();
         return;
     }
     ApplyRangeView(true, true, ViewWidth());

@@ -151,8 +151,8 @@ void TForm1::ShowBlePanel(bool visible, bool save) {
         return;
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
-    InvalidateChart();
-    RepaintChart();
+    chart.Invalidate();
+    chart.Repaint();
 }
 
 void TForm1::CheckBox4Click() {

@@ -61,8 +61,8 @@ void TForm1::DrainPendingShots() {
     const auto repaintBurst = qScopeGuard([this, burst] {
         if (!burst)
             return;
-        InvalidateChart();
-        RepaintChart();
+        chart.Invalidate();
+        chart.Repaint();
     });
     std::optional<ChartRepaintHold> hold;
     if (burst)
@@ -136,7 +136,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     const bool follow = CheckBoxScroll->isChecked();
     chart.view().Reset(follow ? 2 : 0);
-    SetShotAxisAutomatic(true);
+    chart.SetShotAxisAutomatic(true);
     if (follow)
         UpdateShotAxisRange(false);
     else

@@ -80,7 +80,7 @@ bool TForm1::OpenSerialPort(bool interactive) {
         return false;
     }
 
-    SetShotAxisAutomatic(false);
+    chart.SetShotAxisAutomatic(false);
     ResetAutosave(false);
     ApplyPendingRefresh();
     StartReadThread();

@@ -84,7 +84,7 @@ TEST(ChartPick, AfterTheCapPointsAndTheRangeReachTheirOwnLines) {
         int line;
     } picks[] = {{5000, 4898}, {10101, 9999}, {102, 0}};
     for (const auto& p : picks) {
-        form.SetShotAxisManualRange(p.shot - 10, p.shot + 10);
+        form.shotChart().SetShotAxisRange(p.shot - 10, p.shot + 10);
         form.Chart1MouseDown(Press(Qt::LeftButton, PixelOf(*form.Chart1, p.shot, p.shot)));
         EXPECT_EQ(form.Memo1->textCursor().blockNumber(), p.line) << p.shot;
         EXPECT_EQ(form.Memo1->textCursor().selectedText(), QString::number(p.shot));
