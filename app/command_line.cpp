@@ -146,6 +146,9 @@ int RunCompare(const CommandLine& command, QTextStream& out, QTextStream& err,
     StringsDocument document;
     const bool ok = GatherCompareStrings(command.files, command.inputUnit, document, err);
     const StringsGraphData data = CompareGraphData(document, command.unit);
+    if (!data.withoutValue.isEmpty())
+        err << "velora: " << data.withoutValue.size() << " of the strings have no value of "
+            << data.variableName.toLower() << "; they are left out of the steps and the slope\n";
     if (command.outPath.isEmpty()) {
         for (const QString& line : CompareReportLines(data))
             out << line << '\n';

@@ -492,7 +492,7 @@ void StringsWindow::updateLadderText() {
 }
 
 StringsGraphData StringsWindow::graphData() const {
-    return MakeStringsGraphData(table, details, choices, false);
+    return MakeStringsGraphData(table, details, choices);
 }
 
 void StringsWindow::readChoices() {

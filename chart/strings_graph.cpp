@@ -56,10 +56,11 @@ int DrawTitleBlock(QPainter& painter, const QRect& area, const StringsGraphData&
     if (data.choices.fitLine && data.analysis.fit)
         shows += QStringLiteral("; least-squares line ") +
                  SlopeText(data.analysis.fit->slope, data.unit, data.variableUnit);
-    if (data.withoutValue > 0)
+    if (!data.withoutValue.isEmpty())
         shows += QStringLiteral("; %1 without a value not drawn")
-                     .arg(data.withoutValue == 1 ? QStringLiteral("1 string")
-                                                 : QStringLiteral("%1 strings").arg(data.withoutValue));
+                     .arg(data.withoutValue.size() == 1
+                              ? QStringLiteral("1 string")
+                              : QStringLiteral("%1 strings").arg(data.withoutValue.size()));
     const QString details = StringsTitleLine(data.details);
     const QRect box = area.adjusted(12, 6, -12, 0);
     painter.setPen(style.text);

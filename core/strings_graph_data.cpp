@@ -72,7 +72,7 @@ QString StringsTitleLine(const StringsDetails& details) {
 }
 
 StringsGraphData MakeStringsGraphData(const StringsModel& model, const StringsDetails& details,
-                                      const StringsGraphChoices& choices, bool keepRowsWithoutValue) {
+                                      const StringsGraphChoices& choices) {
     StringsGraphData data;
     data.unit = model.unitCaption();
     data.details = details;
@@ -80,8 +80,9 @@ StringsGraphData MakeStringsGraphData(const StringsModel& model, const StringsDe
     const bool anyValue = model.anyValue();
     data.variableName = anyValue ? model.variable().name : QStringLiteral("String");
     data.variableUnit = anyValue ? model.variable().unit : QString();
-    const QList<LadderPoint> points = model.ladderPoints(anyValue && !keepRowsWithoutValue);
-    data.withoutValue = int(model.ladderPoints().size() - points.size());
+    const QList<LadderPoint> points = model.ladderPoints(anyValue);
+    if (anyValue)
+        data.withoutValue = model.pointsWithoutValue();
     data.analysis = AnalyseLadder(points, data.unit, data.variableUnit);
     return data;
 }

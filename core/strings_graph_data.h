@@ -37,12 +37,13 @@ struct StringsGraphData {
     QString variableUnit; // "gr", or empty
     StringsDetails details;
     StringsGraphChoices choices;
-    int withoutValue = 0; // ticked strings left off the graph because others have values and they have none
+    // Ticked strings left off the graph, its steps and its slope because others have values and they have none
+    // (at their row numbers, which mean nothing on the variable's scale).
+    QList<LadderPoint> withoutValue;
 };
 
 class StringsModel;
 // The graph's data of the model's ticked rows in its unit. While no row has a value the row numbers stand in
-// ("String", no unit); once some have, the others stand at their row numbers too with
-// `keepRowsWithoutValue` (as --compare does), else they are left off and counted.
+// ("String", no unit); once some have, the others are left off and listed in `withoutValue`.
 StringsGraphData MakeStringsGraphData(const StringsModel& model, const StringsDetails& details,
-                                      const StringsGraphChoices& choices, bool keepRowsWithoutValue);
+                                      const StringsGraphChoices& choices);

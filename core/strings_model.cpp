@@ -150,16 +150,21 @@ bool StringsModel::anyValue() const {
     return false;
 }
 
-QList<LadderPoint> StringsModel::ladderPoints(bool leaveOutWithoutValue) const {
+QList<LadderPoint> StringsModel::pointsOf(const std::function<bool(int)>& taken) const {
     QList<LadderPoint> points;
     for (int i = 0; i < rowCount(); ++i) {
-        if (!items[i].included || items[i].metresPerSecond.isEmpty())
-            continue;
-        if (leaveOutWithoutValue && !value(i))
-            continue;
-        points.append({items[i].name, graphValue(i), displayVelocities(i), summaries[i]});
+        if (items[i].included && !items[i].metresPerSecond.isEmpty() && taken(i))
+            points.append({items[i].name, graphValue(i), displayVelocities(i), summaries[i]});
     }
     return points;
+}
+
+QList<LadderPoint> StringsModel::ladderPoints(bool leaveOutWithoutValue) const {
+    return pointsOf([this, leaveOutWithoutValue](int i) { return !leaveOutWithoutValue || value(i); });
+}
+
+QList<LadderPoint> StringsModel::pointsWithoutValue() const {
+    return pointsOf([this](int i) { return !value(i); });
 }
 
 bool StringsModel::moveRowTo(int from, int to) {

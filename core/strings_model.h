@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Where a row's shots came from.
@@ -80,6 +81,8 @@ public:
     // The ticked rows with shots at their graph values, in the display unit. With `leaveOutWithoutValue`
     // the rows that have no value are left out instead of standing at their row numbers.
     QList<LadderPoint> ladderPoints(bool leaveOutWithoutValue = false) const;
+    // The ticked rows with shots that have no value, at their row numbers.
+    QList<LadderPoint> pointsWithoutValue() const;
     // Whether any ticked row with shots has a value of its own (typed or from its name).
     bool anyValue() const;
 
@@ -108,6 +111,8 @@ signals:
     void stringsChanged();
 
 private:
+    // The ticked rows with shots for which `taken(row)` holds.
+    QList<LadderPoint> pointsOf(const std::function<bool(int)>& taken) const;
     StatSummary summarize(const ShotStringRow& row) const;
     void rowChanged(int index);
     QVariant displayData(int row, int column) const;

@@ -85,19 +85,20 @@ QString Bound(const std::optional<Interval>& interval, double Interval::*bound) 
     return interval ? ReportNumber((*interval).*bound) : QStringLiteral("-");
 }
 
-QString PointLine(const LadderPoint& point, const LadderStep& step, bool first) {
+// `step` is empty for the first string and for one without a value, `value` for one without a value.
+QString PointLine(const LadderPoint& point, const std::optional<LadderStep>& step, bool hasValue) {
     const StatSummary& s = point.summary;
     const std::optional<Interval> stepCi =
-        step.difference ? std::optional<Interval>(step.difference->ci) : std::nullopt;
+        step && step->difference ? std::optional<Interval>(step->difference->ci) : std::nullopt;
     return QStringList{ReportCell(point.name),
-                       ReportNumber(point.x),
+                       hasValue ? ReportNumber(point.x) : QStringLiteral("-"),
                        QString::number(s.count),
                        ReportNumber(s.mean),
                        s.sd ? ReportNumber(*s.sd) : QStringLiteral("-"),
                        ReportNumber(s.extremeSpread),
                        Bound(s.meanCi, &Interval::lo),
                        Bound(s.meanCi, &Interval::hi),
-                       first ? QStringLiteral("-") : ReportNumber(step.change),
+                       step ? ReportNumber(step->change) : QStringLiteral("-"),
                        Bound(stepCi, &Interval::lo),
                        Bound(stepCi, &Interval::hi)}
         .join(u'\t');
@@ -138,7 +139,7 @@ StringsGraphData CompareGraphData(const StringsDocument& document, SpeedUnit uni
     model.setUnit(MetresPerSecondPer(unit), SpeedUnitName(unit));
     model.setVariable(document.variable);
     model.addRows(document.rows);
-    return MakeStringsGraphData(model, document.details, document.choices, true);
+    return MakeStringsGraphData(model, document.details, document.choices);
 }
 
 QStringList CompareReportLines(const StringsGraphData& data) {
@@ -146,7 +147,9 @@ QStringList CompareReportLines(const StringsGraphData& data) {
         QStringLiteral("string\tvalue\tshots\tmean\tsd\tes\tmean_lo\tmean_hi\tstep\tstep_lo\tstep_hi")};
     const LadderAnalysis& analysis = data.analysis;
     for (qsizetype i = 0; i < analysis.points.size(); ++i)
-        lines.append(PointLine(analysis.points[i], analysis.steps[i], i == 0));
+        lines.append(PointLine(analysis.points[i], i == 0 ? std::nullopt : std::optional(analysis.steps[i]), true));
+    for (const LadderPoint& point : data.withoutValue)
+        lines.append(PointLine(point, std::nullopt, false));
     const QString slope = analysis.fit ? ReportNumber(analysis.fit->slope) : QStringLiteral("-");
     lines.append(QStringLiteral("slope\t%1\t%2 per unit of the variable").arg(slope, data.unit));
     return lines;

@@ -31,10 +31,12 @@ StringSource FileSource(const QString& path, int index, const QString& reader, c
 
 QList<ShotStringRow> DeviceRows(const ImportResult& result, const QString& path, const QByteArray& digest) {
     QList<ShotStringRow> rows;
+    // Strings that share a title are told apart by their dates, as in the choice dialog and --stats.
+    const QStringList labels = ImportedStringLabels(result);
     for (qsizetype i = 0; i < result.strings.size(); ++i) {
         const ImportedString& string = result.strings[i];
         ShotStringRow row;
-        row.name = ImportedStringLabel(string, i);
+        row.name = labels[i];
         row.when = string.date;
         row.metresPerSecond = string.velocitiesMps;
         row.notes = string.notes;

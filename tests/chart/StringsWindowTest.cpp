@@ -202,6 +202,6 @@ TEST_F(StringsWindowTest, StringsWithoutAValueStayOffAGraphOfValues) {
     data = window.graphData();
     ASSERT_EQ(data.analysis.points.size(), 1);
     EXPECT_DOUBLE_EQ(data.analysis.points[0].x, 44.6);
-    EXPECT_EQ(data.withoutValue, 1);
+    ASSERT_EQ(data.withoutValue.size(), 1);
     EXPECT_EQ(data.variableName, "Charge weight");
 }

@@ -72,6 +72,21 @@ TEST_F(CompareReportTest, GivenValuesWinAndRowNumbersComeLast) {
     EXPECT_EQ(lines[2], "slope\t-\tft/s per unit of the variable");
 }
 
+// A folder mixes strings named after a charge with strings named otherwise: those take no part in the steps
+// and the slope (their row numbers would sit among the charges and bend the line), and are still listed.
+TEST_F(CompareReportTest, StringsWithoutAValueStayOutOfTheStepsAndTheSlope) {
+    const QString a = File("43.5gr.txt", "2780\n2786\n");
+    const QString plain = File("cold bore.txt", "2700\n2710\n");
+    const QString b = File("44.0gr.txt", "2800\n2804\n");
+    const QStringList lines = Lines({a, plain, b});
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[1], "43.5gr\t43.50\t2\t2783.00\t4.24\t6.00\t2744.88\t2821.12\t-\t-\t-");
+    EXPECT_EQ(lines[2], "44.0gr\t44.00\t2\t2802.00\t2.83\t4.00\t2776.59\t2827.41\t19.00\t1.07\t36.93");
+    EXPECT_EQ(lines[3], "cold bore\t-\t2\t2705.00\t7.07\t10.00\t2641.47\t2768.53\t-\t-\t-");
+    // The same slope as the two charges alone.
+    EXPECT_EQ(lines[4], "slope\t38.00\tft/s per unit of the variable");
+}
+
 TEST_F(CompareReportTest, FoldersUnreadableSourcesAndDuplicates) {
     WriteMixedCard(dir.filePath("card"));
     const QString again = File("copy/LOG.CSV", MagnetoSpeedLog());

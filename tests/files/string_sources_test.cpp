@@ -1,5 +1,6 @@
 #include "files/string_sources.h"
 
+#include "support/device_files.h"
 #include "support/device_folder.h"
 #include "support/saved_shot_file.h"
 
@@ -65,6 +66,18 @@ TEST(ReadStringSource, EachStringOfADeviceFileIsARowInTheFilesOrder) {
     ASSERT_EQ(report.rows.size(), 1);
     EXPECT_EQ(report.rows[0].metresPerSecond, (QList<double>{2811 * kFps, 2805 * kFps, 2817 * kFps}));
     EXPECT_EQ(report.rows[0].when.date(), QDate(2024, 5, 18));
+}
+
+// As in the choice dialog and --stats, so that --compare's table and the strings window never show two rows
+// of one name.
+TEST(ReadStringSource, StringsSharingATitleAreToldApartByTheirDates) {
+    const SourceRead read = ReadStringSource(DeviceFilePath(DeviceFiles::kShotViewXlsx), SpeedUnit::MetresPerSecond);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    QStringList names;
+    for (const ShotStringRow& row : read.rows)
+        names.append(row.name);
+    EXPECT_EQ(names, QStringList({"308 Win 175 SMK (2024-09-21 16:40)", "22 LR Standard",
+                                  "308 Win 175 SMK (2024-09-14 10:15)"}));
 }
 
 TEST(ReadStringSource, VeloraFilesAreOneRowNamedAfterTheFile) {
