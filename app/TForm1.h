@@ -74,8 +74,6 @@ public:
     void UpdateRangeReadout();
     // The grid's texts: the whole shown series, or the A-B range while it is on.
     GridTexts CurrentGridTexts() const;
-    // The shown values inside the A-B range.
-    ShownSelection RangeSelection() const;
 
     // ---- Units and number formats bound to the controls ----
     UnitState Units() const;
@@ -90,9 +88,6 @@ public:
     void Label17MouseEnter();
     void Label18MouseEnter();
 
-    // ---- The weight box's reading and the question about unsaved shots ----
-    // The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
-    QString WeightText() const;
 
     // ---- Shot intake ----
     // One slice: adds waiting lines for a bounded time and posts another drain for the rest.
@@ -152,7 +147,6 @@ public:
     void ApplyVelocityAutoMode();
     double ViewWidth() const;
     void Chart1GetAxisLabel(ChartAxisId axis, double value, QString& text);
-    void ResetRangeState(); // the values CLEAR, "AB RESET" and a confirmed cut return to
     void EnsureMarkers();
     void FitMarkersToData();
     QString RangeModeText() const;
@@ -184,10 +178,8 @@ public:
     void RunToolMessage(int toolId);
     void RefreshShots();
     std::vector<double> SourceValues() const;
-    void ClearProcessingStatus();
     void LockForTool();
     bool RestoreSourceList();
-    void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
     bool SymTool();
     bool CmpTool();
     bool DvTool(bool absolute);
@@ -215,6 +207,8 @@ protected:
 
 private:
     // ---- The weight box's reading and the question about unsaved shots ----
+    // The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
+    QString WeightText() const;
     // The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
     // back to.
     void Edit1Exit();
@@ -326,6 +320,13 @@ private:
     FileLocations ShotFileLocations() const;
 
     // ---- Chart view, range, interaction, tools, image, layout ----
+    void ResetRangeState(); // the values CLEAR, "AB RESET" and a confirmed cut return to
+    // The shown values inside the A-B range.
+    ShownSelection RangeSelection() const;
+    void ClearProcessingStatus();
+    void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
+    // The statistics image's figures: the grid's, the median, the CV and the weight.
+    StatsImageFigures CurrentStatsImageFigures() const;
     void SetupChart();
     void LoadChartSettings();
     void ResetChartAxes();

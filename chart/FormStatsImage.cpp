@@ -115,28 +115,21 @@ QImage ChartPicture(TForm1& form) {
     return picture;
 }
 
-// Median and CV of the shown values, or of those inside the A-B range while it is on.
-MedianCv PlottedMedianAndCv(const TForm1& form) {
-    const bool rangeOnly = form.rangeController().selects();
-    return MedianAndCv(rangeOnly ? form.RangeSelection().values : form.shotSession().select().values);
-}
-
-void DrawStatistics(QPainter& painter, const TForm1& form, const MedianCv& extra) {
+void DrawStatistics(QPainter& painter, const StatsImageFigures& figures) {
     struct Row {
         QString caption;
         QString value;
         QString caption2;
         QString value2;
     };
-    const GridTexts grid = form.CurrentGridTexts();
-    const GridCaptions captions = GridCaptionsFor(form.readoutState().pfMode);
+    const GridTexts& grid = figures.grid;
+    const GridCaptions captions = GridCaptionsFor(figures.powerFactor);
     const Row rows[] = {
         {captions.mean, grid.mean, captions.deviation, grid.deviation},
         {captions.maximum, grid.maximum, captions.energy, grid.energy},
         {captions.minimum, grid.minimum, captions.count, grid.count},
-        {captions.spread, grid.spread, QStringLiteral("Me"), FormatFitted(form.readoutState().maskVG, extra.median)},
-        {QStringLiteral("Weight"), form.WeightText() + QLatin1Char(' ') + WeightCaption(form.Units()),
-         QStringLiteral("CV%"), FormatPercent(extra.cv)},
+        {captions.spread, grid.spread, QStringLiteral("Me"), figures.median},
+        {QStringLiteral("Weight"), figures.weight, QStringLiteral("CV%"), figures.cv},
     };
     painter.setFont(ImageFont(13, false));
     painter.setPen(Qt::black);
@@ -179,6 +172,18 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
 
 } // namespace
 
+StatsImageFigures TForm1::CurrentStatsImageFigures() const {
+    // Median and CV of the shown values, or of those inside the A-B range while it is on.
+    const MedianCv extra = MedianAndCv(range.selects() ? RangeSelection().values : session.select().values);
+    StatsImageFigures figures;
+    figures.grid = CurrentGridTexts();
+    figures.powerFactor = readout.pfMode;
+    figures.median = FormatFitted(readout.maskVG, extra.median);
+    figures.cv = FormatPercent(extra.cv);
+    figures.weight = WeightText() + QLatin1Char(' ') + WeightCaption(Units());
+    return figures;
+}
+
 QImage TForm1::RenderStatsImage() {
     QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -192,7 +197,7 @@ QImage TForm1::RenderStatsImage() {
     TextOut(painter, (kImageWidth - painter.fontMetrics().horizontalAdvance(title)) / 2, 15, title);
 
     Frame(painter, kStatsBox);
-    DrawStatistics(painter, *this, PlottedMedianAndCv(*this));
+    DrawStatistics(painter, CurrentStatsImageFigures());
 
     Frame(painter, kChartBox);
     painter.drawImage(kChartAt, ChartPicture(*this));

@@ -47,6 +47,15 @@ struct GridCaptions {
 };
 GridCaptions GridCaptionsFor(bool pfMode);
 
+// The statistics image's figures: the grid's texts with the median, the CV and the weight beside them.
+struct StatsImageFigures {
+    GridTexts grid;
+    bool powerFactor = false;
+    QString median;
+    QString cv;
+    QString weight; // the number and its unit
+};
+
 // "0" in the energy mask, or the power factor's zero.
 QString EnergyZeroText(const ReadoutState& readout);
 // The grid without shots.
