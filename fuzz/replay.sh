@@ -5,8 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source fuzz/seeds.sh
-# Leaks inside system libraries that are not ours to fix.
-export LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp":print_suppressions=0
 
 BUILD=${BUILD_DIR:-build-fuzz}
 GENERATOR=()

@@ -7,8 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source fuzz/seeds.sh
-# Leaks inside system libraries that are not ours to fix.
-export LSAN_OPTIONS=suppressions="$PWD/fuzz/lsan.supp":print_suppressions=0
 
 SECONDS_PER_TARGET=60
 RUNS=-1
