@@ -472,8 +472,15 @@ void TForm1::LogOnUiThread(QString text) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    // A signal's close has nobody to answer; the person closing the window is asked about unsaved shots.
-    if (!closeDone && !property(kClosingBySignal).toBool() && !ConfirmUnsavedShots(true)) {
+    // A signal's close has nobody to answer, but autosave still writes the shots it holds; the person closing
+    // the window is asked about unsaved shots.
+    const bool bySignal = property(kClosingBySignal).toBool();
+    if (!closeDone && bySignal)
+        ReportErrors([this] {
+            IniFile ini = Settings();
+            files.AutosaveWaitingShots(ini, CurrentShotFileView());
+        });
+    if (!closeDone && !bySignal && !ConfirmUnsavedShots(true)) {
         e->ignore();
         return;
     }

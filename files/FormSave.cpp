@@ -143,8 +143,19 @@ void TForm1::ButtonSaveClick() {
 }
 
 bool TForm1::ConfirmUnsavedShots(bool closing) {
-    const int unsaved = static_cast<int>(std::min<qsizetype>(files.unsavedShots(), session.shotCount()));
-    if (unsaved == 0 || ReadAutosaveInterval(Settings()) > 0)
+    int unsaved = static_cast<int>(std::min<qsizetype>(files.unsavedShots(), session.shotCount()));
+    IniFile ini = Settings();
+    if (unsaved > 0 && ReadAutosaveInterval(ini) > 0) {
+        // Autosave keeps the shots: those still waiting for their interval are written now. Only when that
+        // fails is there anything to ask about, and then only about them.
+        const QString status = files.AutosaveWaitingShots(ini, CurrentShotFileView());
+        if (!status.isEmpty())
+            Label20->setText(status);
+        unsaved = static_cast<int>(std::min<qsizetype>(files.autosave().pending.size(), unsaved));
+        if (status != AutosaveErrorText())
+            return true;
+    }
+    if (unsaved == 0)
         return true;
     switch (prompts().askUnsavedShots(this, {QStringLiteral("VELORA"), UnsavedShotsText(unsaved, closing)})) {
     case UnsavedShotsAnswer::Discard:

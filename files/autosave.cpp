@@ -190,26 +190,62 @@ QString AutosaveErrorText() {
     return QStringLiteral("AUTO SAVE: error");
 }
 
-QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
-                          const FileLocations& locations, bool txtMode, const ShotFileView& view,
-                          const QDateTime& time) {
-    const int interval = ReadAutosaveInterval(ini);
-    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave), time);
-    if (!batch)
-        return QString();
-    const auto times = ReadShotTimeSetting(ini) ? std::optional(batch->times) : std::nullopt;
-    if (batch->numbered) {
-        const QString status = WriteNumberedBatch(*batch, ini, locations, txtMode, view, times);
+namespace {
+
+// Writes a due batch and takes it off the queue; the status, or the error text with the queue kept.
+QString WriteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch, IniFile& ini,
+                           const FileLocations& locations, bool txtMode, const ShotFileView& view) {
+    const auto times = ReadShotTimeSetting(ini) ? std::optional(batch.times) : std::nullopt;
+    if (batch.numbered) {
+        const QString status = WriteNumberedBatch(batch, ini, locations, txtMode, view, times);
         if (status.isEmpty())
             return AutosaveErrorText();
-        CompleteAutosaveBatch(queue, *batch);
+        CompleteAutosaveBatch(queue, batch);
         return status;
     }
     const QString path =
         BuildOutputPath(ini, IniSection::Autosave, ShotFileExtension(txtMode), QString(), locations).path;
     QString error;
-    if (!WriteAutosaveFile(batch->texts, path, txtMode, view, error, times))
+    if (!WriteAutosaveFile(batch.texts, path, txtMode, view, error, times))
         return AutosaveErrorText();
-    CompleteAutosaveBatch(queue, *batch);
+    CompleteAutosaveBatch(queue, batch);
     return AutosaveStatusText(path);
+}
+
+} // namespace
+
+QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
+                          const FileLocations& locations, bool txtMode, const ShotFileView& view,
+                          const QDateTime& time) {
+    const int interval = ReadAutosaveInterval(ini);
+    const auto batch = QueueAutosaveText(queue, text, interval, IndexInUse(ini, IniSection::Autosave), time);
+    return batch ? WriteAutosaveBatch(queue, *batch, ini, locations, txtMode, view) : QString();
+}
+
+std::optional<AutosaveBatch> WaitingAutosaveBatch(const AutosaveQueue& queue, int interval, bool numbered) {
+    if (interval < 1 || queue.pending.isEmpty())
+        return std::nullopt;
+    QList<QDateTime> pendingTimes = queue.pendingTimes;
+    pendingTimes.resize(queue.pending.size());
+    if (numbered) {
+        const qsizetype count = std::min<qsizetype>(interval, queue.pending.size());
+        return AutosaveBatch{queue.pending.first(count), true, pendingTimes.first(count)};
+    }
+    QList<QDateTime> baseTimes = queue.baseTimes;
+    baseTimes.resize(queue.base.size());
+    return AutosaveBatch{queue.base + queue.pending, false, baseTimes + pendingTimes};
+}
+
+QString AutosaveWaitingShots(AutosaveQueue& queue, IniFile& ini, const FileLocations& locations, bool txtMode,
+                             const ShotFileView& view) {
+    const int interval = ReadAutosaveInterval(ini);
+    const bool numbered = IndexInUse(ini, IniSection::Autosave);
+    QString status;
+    while (const auto batch = WaitingAutosaveBatch(queue, interval, numbered)) {
+        status = WriteAutosaveBatch(queue, *batch, ini, locations, txtMode, view);
+        // The single file holds every shot after one write; a failed write leaves the rest waiting.
+        if (!batch->numbered || status == AutosaveErrorText())
+            break;
+    }
+    return status;
 }

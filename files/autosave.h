@@ -52,6 +52,10 @@ std::optional<AutosaveBatch> QueueAutosaveText(AutosaveQueue& queue, const QStri
 // After a numbered batch was written: drops its texts from the front of pending.
 void CompleteAutosaveBatch(AutosaveQueue& queue, const AutosaveBatch& batch);
 
+// What autosave still holds unwritten: numbered, the first `interval` waiting texts (fewer at the end); single
+// file, base + pending once any live shot waits (its last write may have failed). None when nothing waits.
+std::optional<AutosaveBatch> WaitingAutosaveBatch(const AutosaveQueue& queue, int interval, bool numbered);
+
 // "AUTO SAVE: " + the file name without its folder, and "AUTO SAVE: error".
 QString AutosaveStatusText(const QString& path);
 QString AutosaveErrorText();
@@ -65,3 +69,8 @@ QString AutosaveErrorText();
 QString AutosaveAfterShot(AutosaveQueue& queue, const QString& text, IniFile& ini,
                           const FileLocations& locations, bool txtMode, const ShotFileView& view,
                           const QDateTime& time = {});
+// Before the shots go (CLEAR, the close): writes the live shots that wait for their interval, numbered files
+// of at most the interval each, or the single file once more. The last status, the error text when a write
+// failed (the rest still waits), or empty when nothing waited.
+QString AutosaveWaitingShots(AutosaveQueue& queue, IniFile& ini, const FileLocations& locations, bool txtMode,
+                             const ShotFileView& view);

@@ -44,6 +44,10 @@ QString ShotFiles::AutosaveShot(const QString& text, IniFile& ini, const ShotFil
     return AutosaveAfterShot(queue, text, ini, where, txt, view, time);
 }
 
+QString ShotFiles::AutosaveWaitingShots(IniFile& ini, const ShotFileView& view) {
+    return ::AutosaveWaitingShots(queue, ini, where, txt, view);
+}
+
 void ShotFiles::ResetAutosave(bool clearBase) {
     queue.pending.clear();
     queue.pendingTimes.clear();

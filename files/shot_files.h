@@ -58,6 +58,8 @@ public:
     QString AutosaveShot(const QString& text, IniFile& ini, const ShotFileView& view, const QDateTime& time);
     // Forgets the live shots waiting to be written, and with `clearBase` what LOAD gave the single file too.
     void ResetAutosave(bool clearBase);
+    // Writes the live shots autosave still holds (see AutosaveWaitingShots).
+    QString AutosaveWaitingShots(IniFile& ini, const ShotFileView& view);
     // After LOAD the single autosave file starts with the loaded series.
     void StartAutosaveFrom(const QStringList& texts, const QList<QDateTime>& times);
 

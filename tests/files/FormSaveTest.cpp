@@ -6,6 +6,7 @@
 #include "app/ini_file.h"
 #include "decimal_separator_guard.h"
 #include "file_bytes.h"
+#include "files/shot_load.h"
 
 #include <QDir>
 #include <QFile>
@@ -439,6 +440,56 @@ TEST(UnsavedShots, NothingIsAskedWhenNoShotWouldBeLost) {
         EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
         EXPECT_TRUE(fixture.form().ShuttingDown());
     }
+}
+
+// Autosave on, shots short of the interval: CLEAR, the close and a signal's close write them (numbered: the
+// last, shorter file; single file: once more, whole) instead of asking or losing them. A write that fails
+// leaves them to the question, which counts only them.
+TEST(UnsavedShots, AutosaveWritesTheShotsShortOfItsIntervalFirst) {
+    const struct {
+        const char* name;
+        QString settings;
+        QString file;
+        QStringList fed;
+        QStringList lastFile;
+    } cases[] = {
+        {"numbered", "AUT=5\r\n", "Velora_002.csv", {"301", "302", "303", "304", "305", "306", "307"},
+         {"306", "307"}},
+        {"single file", "AUT=5\r\nFileName=Run\r\n", "Run.csv", {"301", "302", "303"}, {"301", "302", "303"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* how : {"clear", "close", "signal"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how);
+            FormFixture fixture([&c](const QString& dir) {
+                WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=10\r\n[AUTOSAVE]\r\n" + c.settings);
+            });
+            fixture.feed(c.fed);
+            if (QString(how) == "clear") {
+                fixture.form().ButtonClearClick();
+                EXPECT_EQ(fixture.form().shotSession().shotCount(), 0);
+            } else {
+                if (QString(how) == "signal")
+                    fixture.form().setProperty(kClosingBySignal, true);
+                fixture.close();
+                EXPECT_TRUE(fixture.form().ShuttingDown());
+            }
+            EXPECT_TRUE(fixture.prompts().unsavedQuestions.isEmpty());
+            const ShotFileLines written = ReadShotFileLines(fixture.dir() + "/AUTOSAVE/" + c.file);
+            EXPECT_EQ(ExtractVelocityTexts(written.lines, true), c.lastFile);
+        }
+    }
+
+    FormFixture failing([](const QString& dir) {
+        WriteIni(dir + "/velora.ini", "[Settings]\r\nMU=10\r\n[AUTOSAVE]\r\nAUT=5\r\n");
+    });
+    failing.feed({"301", "302", "303", "304", "305", "306"});
+    ASSERT_TRUE(QDir().mkpath(failing.dir() + "/AUTOSAVE/Velora_002.csv")); // a folder in the way
+    failing.prompts().unsavedAnswers.push_back(UnsavedShotsAnswer::Cancel);
+    failing.form().ButtonClearClick();
+    ASSERT_EQ(failing.prompts().unsavedQuestions.size(), 1);
+    EXPECT_EQ(failing.prompts().unsavedQuestions[0].text, "1 new shot is not saved.\nSave it before clearing?");
+    EXPECT_EQ(failing.form().Label20->text(), "AUTO SAVE: error");
+    EXPECT_EQ(failing.form().shotSession().shotCount(), 6);
 }
 
 // A range on file leaves the other shots in no file: the question still comes.

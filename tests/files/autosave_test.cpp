@@ -156,6 +156,38 @@ TEST(AutosaveQueueTest, LoweredIntervalShrinksTheBacklogByOnePerShot) {
     EXPECT_EQ(queue.pending, QStringList({"7", "8", "9", "10"}));
 }
 
+// What CLEAR and the close write: the shots still short of an interval (and a backlog, one interval a file).
+TEST(AutosaveQueueTest, WaitingShotsMakeTheLastBatch) {
+    AutosaveQueue queue;
+    for (const QString text : {"1", "2", "3"})
+        QueueAutosaveText(queue, text, 5, true);
+    auto batch = WaitingAutosaveBatch(queue, 5, true);
+    ASSERT_TRUE(batch);
+    EXPECT_TRUE(batch->numbered);
+    EXPECT_EQ(batch->texts, QStringList({"1", "2", "3"}));
+    EXPECT_EQ(batch->times.size(), 3);
+    CompleteAutosaveBatch(queue, *batch);
+    EXPECT_FALSE(WaitingAutosaveBatch(queue, 5, true));
+
+    queue.pending = {"1", "2", "3", "4", "5", "6", "7"};
+    batch = WaitingAutosaveBatch(queue, 2, true);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->texts, QStringList({"1", "2"}));
+
+    AutosaveQueue single;
+    single.base = {"1", "2"};
+    for (const QString text : {"3", "4"})
+        QueueAutosaveText(single, text, 3, false);
+    batch = WaitingAutosaveBatch(single, 3, false);
+    ASSERT_TRUE(batch);
+    EXPECT_FALSE(batch->numbered);
+    EXPECT_EQ(batch->texts, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(batch->times.size(), 4);
+
+    EXPECT_FALSE(WaitingAutosaveBatch(single, 0, false)); // autosave off
+    EXPECT_FALSE(WaitingAutosaveBatch(AutosaveQueue{{}, {"1"}, {}, {}}, 3, false)); // no live shot
+}
+
 TEST(AutosaveQueueTest, SingleFileRewritesBaseAndAllPendingAtMultiples) {
     AutosaveQueue queue;
     queue.base = {"1", "2"};
