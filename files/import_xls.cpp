@@ -18,10 +18,11 @@ namespace {
 const QString kReaderName = ImportReaderName(ImportReader::ShotViewXls);
 
 // ShotView writes nine columns; anything past this is ignored.
-constexpr unsigned short kMaxColumns = 64;
+constexpr unsigned short kMaxColumns = 16;
 constexpr unsigned int kMaxSheets = 1000;
-// The cells of all sheets together: far more than any export holds, few enough to read in a moment.
-constexpr quint64 kMaxCells = 4'000'000;
+// The cells of all sheets together: far more than any export holds (a thousand strings of a hundred shots
+// are about a million), few enough to read in a moment.
+constexpr quint64 kMaxCells = 1'000'000;
 // FreeXL reads a few thousand cells in milliseconds; a workbook still open after this has sent it astray.
 constexpr std::chrono::seconds kReadDeadline{20};
 
@@ -109,7 +110,8 @@ SheetRead ReadSheet(const Workbook& book, unsigned short index, quint64& cellBud
         freexl_worksheet_dimensions(book.handle, &rows, &columns) != FREEXL_OK)
         return {std::nullopt, QStringLiteral("Sheet %1 of the workbook cannot be read.").arg(index + 1)};
     columns = std::min(columns, kMaxColumns);
-    const quint64 cells = quint64(rows) * columns;
+    // Every row costs at least a cell: a damaged sheet may state millions of rows and no column.
+    const quint64 cells = quint64(rows) * std::max<unsigned short>(columns, 1);
     if (cells > cellBudget)
         return {std::nullopt, QStringLiteral("The workbook holds more cells than any shot export; it was not "
                                              "read.")};

@@ -214,6 +214,14 @@ TEST(ImportShotViewVariants, DamagedXlsIsRefusedWithAReason) {
     EXPECT_FALSE(damaged.ok());
     EXPECT_TRUE(damaged.strings.isEmpty());
     EXPECT_TRUE(damaged.error.contains("damaged")) << damaged.error.toStdString();
+
+    // Sheets that state millions of rows and no column: each row counts against the cell budget, so the
+    // file is refused at once instead of keeping the reader for seconds (the fuzz replay times it).
+    const QByteArray rows = ReadFileBytes(QStringLiteral(VELORA_DAMAGED_FILES "/rows-without-columns.xls"));
+    ASSERT_FALSE(rows.isEmpty());
+    const ImportResult endless = ReadDetected(rows, "sessions.xls", ImportReader::ShotViewXls);
+    EXPECT_FALSE(endless.ok());
+    EXPECT_TRUE(endless.error.contains("more cells than any shot export")) << endless.error.toStdString();
 }
 
 TEST(ImportMagnetoSpeedVariants, XfrExportNamesTheStringByItsNotes) {
