@@ -1,6 +1,8 @@
 // Serial stand-ins for tests and benchmarks: socat pseudo-terminal pairs and a process that holds a port.
 #pragma once
 
+#include "files/run_apart.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -46,18 +48,7 @@ public:
     QString device() const { return devicePath; }
 
     // Writes at the meter's end; blocks while the pair's buffers are full.
-    bool send(const QByteArray& bytes) {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(farFd, bytes.constData() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
+    bool send(const QByteArray& bytes) { return WriteAll(farFd, bytes.constData(), bytes.size()); }
 
     // True once socat has taken everything written at the meter's end.
     bool sent() const {
