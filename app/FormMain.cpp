@@ -70,6 +70,14 @@ QCheckBox* MakeCheck(QWidget* parent, const QRect& rect, const QString& text, bo
     return box;
 }
 
+void ShowSettingsRefusal(QLabel* status, const QString& reason) {
+    if (reason.isEmpty()) {
+        status->clear();
+        return;
+    }
+    status->setText(QStringLiteral("Settings: %1 - using defaults, file left untouched").arg(reason));
+}
+
 } // namespace
 
 TForm1::TForm1(FormOptions opts)
@@ -262,11 +270,11 @@ void TForm1::FormCreate() {
         const QScopedValueRollback clearing(memoUpdating, true);
         Memo1->clearLines();
     }
-    MarkListInStep();
+    session.markListInStep();
 
     UpdateUnitCaptions();
     Label1->setText(QStringLiteral("Port COM:"));
-    ShowSettingsRefusal(ini.refusal());
+    ShowSettingsRefusal(Label20, ini.refusal());
     ConnectToolButtonHovers();
     ListComPorts();
     chart.ClearPoints();
@@ -294,14 +302,6 @@ void TForm1::FormCreate() {
 }
 
 // A refused settings file is never written, so the user has to learn why nothing they set is kept.
-void TForm1::ShowSettingsRefusal(const QString& reason) {
-    if (reason.isEmpty()) {
-        Label20->clear();
-        return;
-    }
-    Label20->setText(QStringLiteral("Settings: %1 - using defaults, file left untouched").arg(reason));
-}
-
 void TForm1::ReadLabelMasks() {
     IniFile ini = Settings();
     auto read = [&ini](const QString& key, const QString& defaultMask) {

@@ -26,21 +26,15 @@
 #include "links/shot_intake.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QFont>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class QColor;
-class ChartSeries;
 class StatsView;
 class QPainter;
 class QImage;
@@ -77,7 +71,6 @@ public:
 
     // ---- Units and number formats bound to the controls ----
     UnitState Units() const;
-    UnitState UnitsFor(bool metric, bool mix) const;
 
     // ---- Read-out panel ----
     void Edit1Change();
@@ -116,7 +109,6 @@ public:
     void ShowBlePanel(bool visible, bool save);
 
     // ---- Shot files ----
-    void LoadFileFormat();
     void ShowFileFormat();
     void ToggleFileFormat();
     void ButtonSaveClick();
@@ -127,7 +119,6 @@ public:
                         const std::function<QString(bool, qsizetype, qsizetype)>& status);
     void AutosaveShot(const QString& text);
     void ResetAutosave(bool clearBase);
-    void LoadShotFilter();
     void FilterMemo();
     // The shots become the values the texts give; `times` pairs with those values (see
     // SeriesValuesWithTimes).
@@ -145,15 +136,8 @@ public:
     void UpdateBarWidth(bool repaint);
     void FitVelocityAxis(double margin);
     void ApplyVelocityAutoMode();
-    double ViewWidth() const;
     void Chart1GetAxisLabel(ChartAxisId axis, double value, QString& text);
-    void EnsureMarkers();
-    void FitMarkersToData();
-    QString RangeModeText() const;
-    QString MarkerText() const;
-    bool InRange(int index, double x, double y, const std::vector<double>& source) const;
     bool ResultMode() const;
-    void UpdateRangeRecord(); // after a marker change
     RangeController& rangeController() { return range; }
     ToolRunner& toolRunner() { return tools; }
     ShotFiles& shotFiles() { return files; }
@@ -162,7 +146,6 @@ public:
     const RangeController& rangeController() const { return range; }
     QPoint MarkerPixel(const QPointF& marker) const; // clamped into the plot
     void CenterViewOnRange();
-    void ApplyRangeView(bool applyWidth, bool keep, double width);
     void EnterResultView();
     void CycleRange();
     bool CutToRange(bool nand, bool cut);
@@ -177,12 +160,6 @@ public:
     void RequestTool(int toolId);
     void RunToolMessage(int toolId);
     void RefreshShots();
-    std::vector<double> SourceValues() const;
-    void LockForTool();
-    bool RestoreSourceList();
-    bool SymTool();
-    bool CmpTool();
-    bool DvTool(bool absolute);
     void SetLayoutBaseHeight(bool withBlePanel);
     // Statistics image (chart/FormStatsImage.cpp)
     void ExportStatsImage();
@@ -239,8 +216,6 @@ private:
     GridTexts WholeGridTexts() const;
     GridTexts SelectionGridTexts(const ShownSelection& inside) const;
     void Memo1Change();
-    // The list, the series and the chart agree again: no hand edit to read back, no refresh due.
-    void MarkListInStep() { session.markListInStep(); }
 
     // ---- Units and number formats bound to the controls ----
     double ToDisplayVelocity(double mps) const { return ::ToDisplayVelocity(mps, Units()); }
@@ -257,8 +232,6 @@ private:
     void RefreshEnergyReadouts();
     // The read-out's masks, modes, units and typed weight, for the texts of its figures.
     ReadoutContext CurrentReadoutContext() const;
-    // The newest velocity as the read-out shows it (none when its text reads as no number).
-    std::optional<double> NewestReadoutVelocity() const;
     // The list holds other values than the series it mirrors (a hand edit, or lines the log cut took).
     bool ListOutOfStep() const;
     void FitLabelFont(QLabel* label, const QString& text);
@@ -304,18 +277,17 @@ private:
     void ConnectBle(bool fresh);
     void DeviceDisconnect();
     void SaveLastDevice();
-    void SetBleStatus(const QString& text);
-    void SetBleIndicator(const QColor& color);
 
     // ---- Shot files ----
     void InitFileSettings();
+    void LoadFileFormat();
+    void LoadShotFilter();
     // Reads a device file and asks which string to take when it holds several; a refusal is shown.
     DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
     // LOAD of a file LoadShotFile read: a refusal shown, a device file's strings asked for, the shots merged.
     void LoadReadFile(const QString& path, const LoadedShotFile& file);
     void NormalizeFilterSettings();
     void ShowLoadedRange(); // the chart view after LOAD
-    LoadedShotFile ReadWithProgress(const QString& path);
     QList<int> CollectRangePoints() const;
     FileLocations ShotFileLocations() const;
 
@@ -324,15 +296,14 @@ private:
     // The shown values inside the A-B range.
     ShownSelection RangeSelection() const;
     void ClearProcessingStatus();
-    void ClearToolLockStatus(); // when the status line still speaks of a lock that has ended
     // The statistics image's figures: the grid's, the median, the CV and the weight.
     StatsImageFigures CurrentStatsImageFigures() const;
     void SetupChart();
     void LoadChartSettings();
     void ResetChartAxes();
     void RestoreFrozenAxes();
-    void SetVelocityAxisAutomatic();
     void ResetChartAxesToDefault();
+    double ViewWidth() const;
     void SpeedButton1Click(); // X0
     void SpeedButton2Click(); // XN
     void SpeedButton4Click(); // +
@@ -342,10 +313,13 @@ private:
     void CheckBoxAuto50Click();
     // A-B range (chart/FormRange.cpp)
     bool RangeReset();
-    // Drops drag, centring, result and saved-range flags (shared by the reset and a band zoom).
-    void ClearRangeModes();
-    // A marker drag holds the axes still: scaling operations put the frozen ranges back instead.
-    bool AxesFrozenByDrag() const { return range.axesFrozenByDrag(); }
+    void EnsureMarkers();
+    void FitMarkersToData();
+    QString RangeModeText() const;
+    QString MarkerText() const;
+    bool InRange(int index, double x, double y, const std::vector<double>& source) const;
+    void UpdateRangeRecord(); // after a marker change
+    void ApplyRangeView(bool applyWidth, bool keep, double width);
     void ShowRangeStatus(const QString& text);
     void KeepViewWidth(bool keep, double width);
     void RefitVelocityForRange();
@@ -358,13 +332,11 @@ private:
     void BeginMarkerDrag(int x, int y);
     void UpdateMarkerDrag(int x, int y);
     bool ApplyBandZoom();
-    void SelectShotLine(int x, int y);
     // Chart overlays (chart/FormOverlays.cpp)
     void Chart1BeforeDrawSeries(QPainter& painter);
     void Chart1AfterDraw(QPainter& painter);
     bool DrawFilterBands(QPainter& painter);
     void DrawRangeRegion(QPainter& painter);
-    void DrawWatermark(QPainter& painter);
     void DrawMarkers(QPainter& painter);
     void DrawZoomBand(QPainter& painter);
     // An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to
@@ -372,6 +344,14 @@ private:
     void ApplyPendingRefresh();
     void ConnectToolButtonHovers();
     // Analysis tools (chart/FormTools.cpp)
+    // SYM, CMP and dV: each saves and locks the shot list first and puts it back when it shows nothing.
+    void RunResultTool(int toolId);
+    std::vector<double> SourceValues() const;
+    void LockForTool();
+    bool RestoreSourceList();
+    bool SymTool();
+    bool CmpTool();
+    bool DvTool(bool absolute);
     void ShowProcessingStatus();
     // The list shows plain shots again: unlocked, no result, intake running.
     void ReleaseShotList();
@@ -384,7 +364,7 @@ private:
     void RecordLayout(QWidget* parent);
     void ScaleControls(double fontFactor, double heightFactor, double widthFactor);
     void SpeedButton8Click();
-    // Hands the open statistics window the shots once the current event is done, however often it is called.
+    // Tells the open statistics window that the shots changed; it gathers them after the current event.
     void UpdateStatsView();
     // The shots the grid counts (the A-B range when it is on), in the display unit.
     StatsViewInput CurrentStatsViewInput() const;
@@ -400,7 +380,6 @@ private:
     bool HandleCaptionEnter(QObject* watched);
     void LogOnUiThread(QString text);
     void ReadStartupSettings();
-    void ShowSettingsRefusal(const QString& reason);
     void ReadLabelMasks();
     void ApplyBlepSetting();
     // Parts of ReplaceShots: the list's lines from values, and the newest shot with the statistics.
@@ -418,9 +397,6 @@ private:
     int fadeSteps = 2;
     bool closeDone = false;
     QTimer fadeTimer; // 777
-    // The statistics window (chart/FormStatsView.cpp).
-    QPointer<StatsView> statsView;
-    bool statsViewUpdateQueued = false;
 
     // ---- Application frame state ----
     bool startupDone = false;

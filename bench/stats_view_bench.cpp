@@ -36,9 +36,10 @@ void BM_StatsViewUpdate(benchmark::State& state) {
     input.unit = QStringLiteral("m/s");
     input.caption = QStringLiteral("Whole series");
     StatsView view;
+    view.setSource([&input] { return input; });
     QImage image(view.size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        view.setData(input);
+        view.sourceChanged();
         view.refreshNow();
         QPainter painter(&image);
         view.render(&painter);

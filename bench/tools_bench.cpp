@@ -92,10 +92,10 @@ void BM_SourceValues(benchmark::State& state) {
     FullWindow window;
     window.run(2);
     for (auto _ : state) {
-        const std::vector<double> values = window.form().SourceValues();
+        const std::vector<double> values = window.form().toolRunner().SourceValues();
         benchmark::DoNotOptimize(values.data());
     }
-    state.counters["values"] = static_cast<double>(window.form().SourceValues().size());
+    state.counters["values"] = static_cast<double>(window.form().toolRunner().SourceValues().size());
 }
 BENCHMARK(BM_SourceValues)->Unit(benchmark::kMillisecond);
 

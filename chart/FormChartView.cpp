@@ -155,7 +155,7 @@ void TForm1::UpdateBarWidth(bool repaint) {
 }
 
 void TForm1::FitVelocityAxis(double margin) {
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
@@ -163,8 +163,8 @@ void TForm1::FitVelocityAxis(double margin) {
         ResetChartAxes();
         return;
     }
-    const ViewSpan range = FitVelocityRange(chart.series()->minY(), chart.series()->maxY(), margin);
-    Chart1->setAxisMinMax(kVelocityAxis, range.minimum, range.maximum);
+    const ViewSpan span = FitVelocityRange(chart.series()->minY(), chart.series()->maxY(), margin);
+    Chart1->setAxisMinMax(kVelocityAxis, span.minimum, span.maximum);
 }
 
 void TForm1::ApplyVelocityAutoMode() {
@@ -177,11 +177,11 @@ void TForm1::ApplyVelocityAutoMode() {
     else if (!chart.hasPoints())
         ResetChartAxes();
     else
-        SetVelocityAxisAutomatic();
+        Chart1->setAxisAutomatic(kVelocityAxis, true);
 }
 
 void TForm1::ResetChartAxes() {
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
@@ -209,11 +209,6 @@ double TForm1::ViewWidth() const {
         return 0;
     const double width = maximum - minimum;
     return width > 0 ? width : 0;
-}
-
-void TForm1::SetVelocityAxisAutomatic() {
-    if (Chart1)
-        Chart1->setAxisAutomatic(kVelocityAxis, true);
 }
 
 void TForm1::ResetChartAxesToDefault() {

@@ -37,24 +37,24 @@ qint64 SquaredDistance(const QPoint& a, int x, int y) {
     return dx * dx + dy * dy;
 }
 
-} // namespace
-
-// ---- Left button and hover ----
-
-void TForm1::SelectShotLine(int x, int y) {
-    const ChartSeries* series = chart.series();
+// A click on a point selects its line in the shot list and shows it.
+void SelectShotLine(MemoBox* list, const ChartSeries* series, int x, int y) {
     if (!series)
         return;
     // The point's place in the series is its line: after the cap the shot numbers no longer start at 1.
     const int point = series->clicked(x, y);
-    const int line = point < 0 ? -1 : Memo1->lineOfShot(point);
+    const int line = point < 0 ? -1 : list->lineOfShot(point);
     if (line < 0)
         return;
-    Memo1->selectLine(line);
-    const QTextBlock block = Memo1->document()->findBlockByNumber(line);
-    Memo1->verticalScrollBar()->setValue(block.firstLineNumber());
-    Memo1->setFocus();
+    list->selectLine(line);
+    const QTextBlock block = list->document()->findBlockByNumber(line);
+    list->verticalScrollBar()->setValue(block.firstLineNumber());
+    list->setFocus();
 }
+
+} // namespace
+
+// ---- Left button and hover ----
 
 void TForm1::ShowHoverReadout(int x, int y) {
     const ChartSeries* series = chart.series();
@@ -101,8 +101,8 @@ bool TForm1::InsideRangeBox(int x, int y) const {
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !plot.contains(x, y))
         return false;
-    if (!(Chart1->axisMinimum(ChartAxisId::Bottom) < Chart1->axisMaximum(ChartAxisId::Bottom)) ||
-        !(Chart1->axisMinimum(ChartAxisId::Left) < Chart1->axisMaximum(ChartAxisId::Left)))
+    if (!(Chart1->axisMinimum(kShotAxis) < Chart1->axisMaximum(kShotAxis)) ||
+        !(Chart1->axisMinimum(kVelocityAxis) < Chart1->axisMaximum(kVelocityAxis)))
         return false;
     return InsideRange(range.markerA(), range.markerB(), Chart1->calcXPosPoint(x), Chart1->calcYPosPoint(y));
 }
@@ -116,14 +116,14 @@ void TForm1::BeginMarkerDrag(int x, int y) {
         return;
     FrozenAxes axes;
     axes.plot = plot;
-    std::tie(axes.shotMin, axes.shotMax) = FreezableRange(*Chart1, ChartAxisId::Bottom);
-    std::tie(axes.velocityMin, axes.velocityMax) = FreezableRange(*Chart1, ChartAxisId::Left);
+    std::tie(axes.shotMin, axes.shotMax) = FreezableRange(*Chart1, kShotAxis);
+    std::tie(axes.velocityMin, axes.velocityMax) = FreezableRange(*Chart1, kVelocityAxis);
     const QPoint grab = target == MarkerDrag::Box
                             ? QPoint(x, y)
                             : MarkerPixel(target == MarkerDrag::A ? range.markerA() : range.markerB());
     range.FreezeForDrag(QPoint(x, y), grab, axes);
-    Chart1->setAxisMinMax(ChartAxisId::Bottom, axes.shotMin, axes.shotMax);
-    Chart1->setAxisMinMax(ChartAxisId::Left, axes.velocityMin, axes.velocityMax);
+    Chart1->setAxisMinMax(kShotAxis, axes.shotMin, axes.shotMax);
+    Chart1->setAxisMinMax(kVelocityAxis, axes.velocityMin, axes.velocityMax);
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
@@ -159,9 +159,9 @@ bool TForm1::ApplyBandZoom() {
     if (BandWidth(drawn) <= kBandMinimumSize || BandHeight(drawn) <= kBandMinimumSize)
         return false;
 
-    const double velocityMin = Chart1->axisMinimum(ChartAxisId::Left);
-    const double velocityMax = Chart1->axisMaximum(ChartAxisId::Left);
-    double xEnd = Chart1->axisMaximum(ChartAxisId::Bottom);
+    const double velocityMin = Chart1->axisMinimum(kVelocityAxis);
+    const double velocityMax = Chart1->axisMaximum(kVelocityAxis);
+    double xEnd = Chart1->axisMaximum(kShotAxis);
     double yLo = velocityMin;
     double yHi = velocityMax;
     if (const ChartSeries* series = chart.series(); series && series->count() > 0) {
@@ -189,8 +189,8 @@ bool TForm1::ApplyBandZoom() {
         g = u + 1;
 
     const ShotView view = BandZoomView(u, g, xEnd);
-    Chart1->setAxisMinMax(ChartAxisId::Bottom, view.start, view.end);
-    Chart1->setAxisMinMax(ChartAxisId::Left, ylo, yhi);
+    Chart1->setAxisMinMax(kShotAxis, view.start, view.end);
+    Chart1->setAxisMinMax(kVelocityAxis, ylo, yhi);
     chart.view().ZoomedByBand();
     UpdateBarWidth(true);
 
@@ -206,7 +206,7 @@ bool TForm1::ApplyBandZoom() {
 
 void TForm1::Chart1MouseDown(const ChartMouseEvent& event) {
     if (event.button == Qt::LeftButton) {
-        SelectShotLine(event.x, event.y);
+        SelectShotLine(Memo1, chart.series(), event.x, event.y);
         return;
     }
     if (event.button != Qt::RightButton || !Chart1)

@@ -31,8 +31,8 @@ bool ValidPlot(const QRect& plot) {
 }
 
 bool IncreasingAxes(const ChartWidget& chart) {
-    return chart.axisMinimum(ChartAxisId::Bottom) < chart.axisMaximum(ChartAxisId::Bottom) &&
-           chart.axisMinimum(ChartAxisId::Left) < chart.axisMaximum(ChartAxisId::Left);
+    return chart.axisMinimum(kShotAxis) < chart.axisMaximum(kShotAxis) &&
+           chart.axisMinimum(kVelocityAxis) < chart.axisMaximum(kVelocityAxis);
 }
 
 // The pixel rectangle of an X interval by a Y interval, clamped into the plot (inclusive edges).
@@ -84,12 +84,27 @@ QFont BoldArial(int pixelSize) {
     return font;
 }
 
+void DrawWatermark(QPainter& painter, const ChartWidget* chart) {
+    if (!chart)
+        return;
+    const QRect plot = chart->chartRect();
+    const int pixelSize = WatermarkPixelSize(plot.height());
+    if (!ValidPlot(plot) || pixelSize < 1)
+        return;
+    painter.save();
+    painter.setFont(BoldArial(pixelSize));
+    painter.setPen(DesignColor(kWatermarkColor));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(plot, Qt::AlignCenter | Qt::TextSingleLine, kWatermarkText);
+    painter.restore();
+}
+
 } // namespace
 
 void TForm1::Chart1BeforeDrawSeries(QPainter& painter) {
     chart.MarkBandsDrawn(DrawFilterBands(painter));
     DrawRangeRegion(painter);
-    DrawWatermark(painter);
+    DrawWatermark(painter, Chart1);
 }
 
 void TForm1::Chart1AfterDraw(QPainter& painter) {
@@ -108,10 +123,10 @@ bool TForm1::DrawFilterBands(QPainter& painter) {
     const QRect plot = Chart1->chartRect();
     if (!ValidPlot(plot) || !IncreasingAxes(*Chart1))
         return false;
-    const std::vector<ValueInterval> xs = FilterIntervals(
-        filter.shots, Chart1->axisMinimum(ChartAxisId::Bottom), Chart1->axisMaximum(ChartAxisId::Bottom));
-    const std::vector<ValueInterval> ys = FilterIntervals(
-        filter.velocity, Chart1->axisMinimum(ChartAxisId::Left), Chart1->axisMaximum(ChartAxisId::Left));
+    const std::vector<ValueInterval> xs =
+        FilterIntervals(filter.shots, Chart1->axisMinimum(kShotAxis), Chart1->axisMaximum(kShotAxis));
+    const std::vector<ValueInterval> ys = FilterIntervals(filter.velocity, Chart1->axisMinimum(kVelocityAxis),
+                                                          Chart1->axisMaximum(kVelocityAxis));
     if (xs.empty() || ys.empty())
         return false;
 
@@ -140,30 +155,15 @@ void TForm1::DrawRangeRegion(QPainter& painter) {
     if (!ValidPlot(plot) || !IncreasingAxes(*Chart1))
         return;
     const std::vector<ValueInterval> xs =
-        RangeIntervals(range.markerA().x(), range.markerB().x(), Chart1->axisMinimum(ChartAxisId::Bottom),
-                       Chart1->axisMaximum(ChartAxisId::Bottom));
+        RangeIntervals(range.markerA().x(), range.markerB().x(), Chart1->axisMinimum(kShotAxis),
+                       Chart1->axisMaximum(kShotAxis));
     const std::vector<ValueInterval> ys =
-        RangeIntervals(range.markerA().y(), range.markerB().y(), Chart1->axisMinimum(ChartAxisId::Left),
-                       Chart1->axisMaximum(ChartAxisId::Left));
+        RangeIntervals(range.markerA().y(), range.markerB().y(), Chart1->axisMinimum(kVelocityAxis),
+                       Chart1->axisMaximum(kVelocityAxis));
     const QColor fill = DesignColor(kRegionFill);
     ForEachCell(*Chart1, plot, xs, ys, [&](const QRect& cell, const ValueInterval&, const ValueInterval&) {
         painter.fillRect(cell, fill);
     });
-}
-
-void TForm1::DrawWatermark(QPainter& painter) {
-    if (!Chart1)
-        return;
-    const QRect plot = Chart1->chartRect();
-    const int pixelSize = WatermarkPixelSize(plot.height());
-    if (!ValidPlot(plot) || pixelSize < 1)
-        return;
-    painter.save();
-    painter.setFont(BoldArial(pixelSize));
-    painter.setPen(DesignColor(kWatermarkColor));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawText(plot, Qt::AlignCenter | Qt::TextSingleLine, kWatermarkText);
-    painter.restore();
 }
 
 void TForm1::DrawMarkers(QPainter& painter) {

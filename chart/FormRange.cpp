@@ -27,10 +27,6 @@ bool TForm1::ResultMode() const {
     return tools.listLocked() || state.resultView || state.resultMarkers || session.showsResult();
 }
 
-void TForm1::ClearRangeModes() {
-    range.ClearModes();
-}
-
 void TForm1::ResetRangeState() {
     range.Reset();
 }
@@ -84,16 +80,16 @@ bool TForm1::RangeReset() {
 void TForm1::CenterViewOnRange() {
     if (!range.state().centerOnRange || !Chart1)
         return;
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
     if (!range.state().markersValid)
         return;
-    const double span = Chart1->axisMaximum(ChartAxisId::Bottom) - Chart1->axisMinimum(ChartAxisId::Bottom);
+    const double span = Chart1->axisMaximum(kShotAxis) - Chart1->axisMinimum(kShotAxis);
     const double half = span > 0 ? span * 0.5 : kEmptyHalfWidth;
     const double centre = (range.markerA().x() + range.markerB().x()) * 0.5;
-    Chart1->setAxisMinMax(ChartAxisId::Bottom, centre - half, centre + half);
+    Chart1->setAxisMinMax(kShotAxis, centre - half, centre + half);
     chart.view().navigated = true;
     chart.view().anchor = 0;
     chart.view().RemeasureBars();
@@ -101,7 +97,7 @@ void TForm1::CenterViewOnRange() {
 }
 
 void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         chart.Invalidate();
         return;
@@ -124,7 +120,7 @@ void TForm1::ApplyRangeView(bool applyWidth, bool keep, double width) {
 }
 
 void TForm1::KeepViewWidth(bool keep, double width) {
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
@@ -133,16 +129,16 @@ void TForm1::KeepViewWidth(bool keep, double width) {
         ResetChartAxes();
     } else if (width > 0 && keep) {
         const std::optional<ShotView> view =
-            KeptViewRange(series->minX(), series->maxX(), Chart1->axisMinimum(ChartAxisId::Bottom), width);
+            KeptViewRange(series->minX(), series->maxX(), Chart1->axisMinimum(kShotAxis), width);
         if (view)
-            Chart1->setAxisMinMax(ChartAxisId::Bottom, view->start, view->end);
+            Chart1->setAxisMinMax(kShotAxis, view->start, view->end);
     }
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
 
 void TForm1::RefitVelocityForRange() {
-    if (AxesFrozenByDrag() || !range.state().velocityRefitPending || !chart.hasPoints())
+    if (range.axesFrozenByDrag() || !range.state().velocityRefitPending || !chart.hasPoints())
         return;
     range.TakeVelocityRefit();
     const double margin = CheckBoxAuto50->isChecked() ? kAuto50Margin
@@ -154,7 +150,7 @@ void TForm1::RefitVelocityForRange() {
 }
 
 void TForm1::EmptyRangeView() {
-    if (AxesFrozenByDrag()) {
+    if (range.axesFrozenByDrag()) {
         RestoreFrozenAxes();
         return;
     }
@@ -171,9 +167,9 @@ void TForm1::EmptyRangeView() {
 void TForm1::RestoreSavedView(const SavedView& saved) {
     if (Chart1) {
         if (saved.shotMax > saved.shotMin)
-            Chart1->setAxisMinMax(ChartAxisId::Bottom, saved.shotMin, saved.shotMax);
+            Chart1->setAxisMinMax(kShotAxis, saved.shotMin, saved.shotMax);
         if (saved.velocityMax > saved.velocityMin)
-            Chart1->setAxisMinMax(ChartAxisId::Left, saved.velocityMin, saved.velocityMax);
+            Chart1->setAxisMinMax(kVelocityAxis, saved.velocityMin, saved.velocityMax);
     }
     chart.view().Restore(saved.navigation);
     UpdateBarWidth(false);
@@ -183,14 +179,14 @@ void TForm1::RestoreSavedView(const SavedView& saved) {
 void TForm1::EnterResultView() {
     std::optional<SavedView> view;
     if (Chart1) {
-        const double shotMin = Chart1->axisMinimum(ChartAxisId::Bottom);
-        const double shotMax = Chart1->axisMaximum(ChartAxisId::Bottom);
+        const double shotMin = Chart1->axisMinimum(kShotAxis);
+        const double shotMax = Chart1->axisMaximum(kShotAxis);
         if (shotMin < shotMax)
             view = SavedView{true,
                              shotMin,
                              shotMax,
-                             Chart1->axisMinimum(ChartAxisId::Left),
-                             Chart1->axisMaximum(ChartAxisId::Left),
+                             Chart1->axisMinimum(kVelocityAxis),
+                             Chart1->axisMaximum(kVelocityAxis),
                              chart.view()};
     }
     range.EnterResultView(view);

@@ -87,9 +87,9 @@ ChartSeries* ShownBars(TForm1& form) {
 int BarWidthForBitmap(TForm1& form, const ChartSeries& bars) {
     BarView view;
     view.followShots = form.CheckBoxScroll->isChecked();
-    view.automatic = form.Chart1->axisAutomatic(ChartAxisId::Bottom);
-    view.minimum = form.Chart1->axisMinimum(ChartAxisId::Bottom);
-    view.maximum = form.Chart1->axisMaximum(ChartAxisId::Bottom);
+    view.automatic = form.Chart1->axisAutomatic(kShotAxis);
+    view.minimum = form.Chart1->axisMinimum(kShotAxis);
+    view.maximum = form.Chart1->axisMaximum(kShotAxis);
     view.pointCount = bars.count();
     view.smallestX = bars.minX();
     view.largestX = bars.maxX();

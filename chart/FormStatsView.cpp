@@ -6,33 +6,32 @@
 #include <QFrame>
 
 void TForm1::OpenStatsView() {
-    if (!statsView) {
+    StatsView* view = OpenedStatsView();
+    if (!view) {
         // A window of its own that the main window still owns, so it closes and goes away with it.
-        statsView = new StatsView(this);
-        statsView->setWindowFlag(Qt::Window);
-        statsView->setAttribute(Qt::WA_DeleteOnClose);
-        statsView->setWindowTitle(QStringLiteral("VELORA statistics"));
+        view = new StatsView(this);
+        view->setWindowFlag(Qt::Window);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setWindowTitle(QStringLiteral("VELORA statistics"));
+        view->setSource([this] { return CurrentStatsViewInput(); });
     }
-    statsView->setData(CurrentStatsViewInput());
-    statsView->show();
-    statsView->raise();
-    statsView->activateWindow();
+    view->sourceChanged();
+    view->show();
+    view->raise();
+    view->activateWindow();
 }
 
 StatsView* TForm1::OpenedStatsView() const {
-    return statsView;
+    return findChild<StatsView*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TForm1::UpdateStatsView() {
-    if (!statsView || statsViewUpdateQueued)
-        return;
-    // A drain shows every shot on the grid; gathering the points once afterwards keeps a burst linear.
-    statsViewUpdateQueued = true;
-    Queue([this] {
-        statsViewUpdateQueued = false;
-        if (statsView)
-            statsView->setData(CurrentStatsViewInput());
-    });
+    if (ShuttingDown())
+        return; // no window is worth gathering the shots for once closing has begun
+    // A drain shows every shot on the grid; the view gathers the points once afterwards, so a burst stays
+    // linear.
+    if (StatsView* view = OpenedStatsView())
+        view->sourceChanged();
 }
 
 StatsViewInput TForm1::CurrentStatsViewInput() const {

@@ -63,37 +63,16 @@ QStringList TrimmedNonEmpty(const QStringList& lines) {
     return result;
 }
 
-// SYM, CMP and dV: each saves and locks the shot list first and puts it back when it shows nothing.
-void RunResultTool(TForm1& form, int toolId) {
-    if (form.Memo1->lineCount() < 1)
-        return;
-    if (form.toolRunner().listLocked()) {
-        form.Label20->setText(ToolLockedText(toolId));
-        return;
-    }
-    if (toolId == ToolSym) {
-        form.LockForTool();
-        if (form.SymTool())
-            form.ApplyRangeView(false, false, 0);
-        else
-            form.RestoreSourceList();
-        return;
-    }
-    // The view width of the shots is kept for the result, taken before anything changes.
-    const bool keep = form.rangeController().on() && !form.shotChart().bars();
-    const double width = keep ? form.ViewWidth() : 0;
-    form.LockForTool();
-    const bool shown = toolId == ToolCmp ? form.CmpTool() : form.DvTool(true);
-    if (shown)
-        form.ApplyRangeView(keep, keep, width);
-    else
-        form.RestoreSourceList();
-}
-
 void RebuildChartBars(TForm1& form) {
     form.shotChart().view().RemeasureBars();
     form.UpdateBarWidth(true);
     form.shotChart().Repaint();
+}
+
+// When the status line still speaks of a lock that has ended.
+void ClearToolLockStatus(QLabel* status) {
+    if (IsToolLockStatusText(status->text()))
+        status->clear();
 }
 
 } // namespace
@@ -144,6 +123,32 @@ void TForm1::RequestTool(int toolId) {
     QCoreApplication::postEvent(this, new RunToolEvent(toolId));
 }
 
+void TForm1::RunResultTool(int toolId) {
+    if (Memo1->lineCount() < 1)
+        return;
+    if (tools.listLocked()) {
+        Label20->setText(ToolLockedText(toolId));
+        return;
+    }
+    if (toolId == ToolSym) {
+        LockForTool();
+        if (SymTool())
+            ApplyRangeView(false, false, 0);
+        else
+            RestoreSourceList();
+        return;
+    }
+    // The view width of the shots is kept for the result, taken before anything changes.
+    const bool keep = range.on() && !chart.bars();
+    const double width = keep ? ViewWidth() : 0;
+    LockForTool();
+    const bool shown = toolId == ToolCmp ? CmpTool() : DvTool(true);
+    if (shown)
+        ApplyRangeView(keep, keep, width);
+    else
+        RestoreSourceList();
+}
+
 void TForm1::RunToolMessage(int toolId) {
     const auto finish = qScopeGuard([this, toolId] {
         tools.Finish();
@@ -165,7 +170,7 @@ void TForm1::RunToolMessage(int toolId) {
     case ToolSym:
     case ToolCmp:
     case ToolDv:
-        RunResultTool(*this, toolId);
+        RunResultTool(toolId);
         break;
     case ToolFilter:
         FilterMemo();
@@ -197,12 +202,7 @@ bool TForm1::RestoreSourceList() {
 
 void TForm1::ReleaseShotList() {
     tools.Release();
-    ClearToolLockStatus();
-}
-
-void TForm1::ClearToolLockStatus() {
-    if (IsToolLockStatusText(Label20->text()))
-        Label20->clear();
+    ClearToolLockStatus(Label20);
 }
 
 std::vector<double> TForm1::SourceValues() const {
@@ -262,7 +262,7 @@ void TForm1::ApplyPendingRefresh() {
     if (!session.refreshPending())
         return;
     RefreshShots();
-    MarkListInStep();
+    session.markListInStep();
 }
 
 void TForm1::RefreshShots() {
@@ -316,5 +316,5 @@ void TForm1::RefreshShots() {
         RestoreSavedView(*left.savedView);
     }
     // "Use refresh to unlock" has done its job once the shots are back.
-    ClearToolLockStatus();
+    ClearToolLockStatus(Label20);
 }

@@ -86,13 +86,19 @@ void StatsView::buildLayout() {
     layout->addWidget(trendChart, 1);
 }
 
-void StatsView::setData(const StatsViewInput& newInput) {
-    input = newInput;
+void StatsView::setSource(std::function<StatsViewInput()> newSource) {
+    source = std::move(newSource);
+    pending.start();
+}
+
+void StatsView::sourceChanged() {
     pending.start();
 }
 
 void StatsView::refreshNow() {
     pending.stop();
+    if (source)
+        input = source();
     ++refreshes;
     stats = Summarize(std::span<const double>(input.values.constData(), input.values.size()));
     rows = SummaryRows(stats, input.unit);

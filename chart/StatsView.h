@@ -8,17 +8,24 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPainter;
 
-// A non-modal window. setData may be called as often as shots arrive: the figures are worked out and the
-// window repainted once when control returns to the event loop, however many updates came before.
+// A non-modal window. sourceChanged may be called as often as shots arrive: the figures are gathered, worked
+// out and the window repainted once when control returns to the event loop, however many calls came before.
 class StatsView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit StatsView(QWidget* parent = nullptr);
 
-    void setData(const StatsViewInput& input);
+    // Where the figures come from: asked once per update, when control returns to the event loop.
+    void setSource(std::function<StatsViewInput()> newSource);
+    // The source's shots changed; however often that is said before the next turn of the event loop, the
+    // shots are gathered once.
+    void sourceChanged();
     // Works out a pending update at once instead of at the next turn of the event loop.
     void refreshNow();
 
@@ -40,6 +47,7 @@ private:
     void paintTrend(QPainter& painter, const QRect& area) const;
     void paintHistogram(QPainter& painter, const QRect& area) const;
 
+    std::function<StatsViewInput()> source;
     StatsViewInput input;
     StatSummary stats;
     QList<SummaryRow> rows;

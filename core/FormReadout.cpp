@@ -20,10 +20,6 @@
 namespace {
 
 constexpr double kMaxWeight = 500000;
-constexpr double kFootPoundsPerJoule = 0.737562149;
-constexpr double kMphPerMetrePerSecond = 2.2369362920544;
-constexpr double kGramsPerGrain = 0.06479891;
-constexpr double kGramsPerPound = 453.59237;
 
 // The weight box is marked while its text is no weight; its own tip comes back with a weight.
 void MarkWeightBox(const TForm1& form, bool refused) {
@@ -44,14 +40,20 @@ QString CaptionKey(QString caption) {
     return caption.toLower();
 }
 
+// The newest velocity as the read-out shows it (none when its text reads as no number).
+std::optional<double> NewestReadoutVelocity(const ShotStats& stats, const QString& velocityMask) {
+    if (stats.hasLastVelocity)
+        return stats.lastVelocity;
+    double zero = 0;
+    if (!ParseNumber(FormatWithMask(velocityMask, 0, true), zero))
+        return std::nullopt;
+    return zero;
+}
+
 } // namespace
 
 UnitState TForm1::Units() const {
-    return UnitsFor(CheckBox1->isChecked(), CheckBox2->isChecked());
-}
-
-UnitState TForm1::UnitsFor(bool metric, bool mix) const {
-    return readout.UnitsFor(metric, mix);
+    return readout.UnitsFor(CheckBox1->isChecked(), CheckBox2->isChecked());
 }
 
 double TForm1::EnergyUnitStep(double joules) const {
@@ -72,16 +74,6 @@ ReadoutContext TForm1::CurrentReadoutContext() const {
 }
 
 // The newest velocity as the read-out shows it: the newest shot, or the number its zero text reads as.
-std::optional<double> TForm1::NewestReadoutVelocity() const {
-    const ShotStats& stats = session.stats();
-    if (stats.hasLastVelocity)
-        return stats.lastVelocity;
-    double zero = 0;
-    if (!ParseNumber(FormatWithMask(readout.maskVi, 0, true), zero))
-        return std::nullopt;
-    return zero;
-}
-
 void TForm1::UpdateUnitCaptions() {
     const UnitState units = Units();
     Label16->setText(VelocityCaption(units));
@@ -97,7 +89,7 @@ void TForm1::UpdateEnergyReadout() {
         readout.weightText = FormatFloat(QStringLiteral("0.###"), 0);
         Edit1->setText(readout.weightText);
     }
-    NewestShot newest{NewestReadoutVelocity(), std::nullopt};
+    NewestShot newest{NewestReadoutVelocity(session.stats(), readout.maskVi), std::nullopt};
     const std::vector<double> stored = session.shownMps();
     if (!stored.empty())
         newest.storedMps = stored.back();
@@ -164,7 +156,7 @@ void TForm1::FitLabelFont(QLabel* label, const QString& text) {
 bool TForm1::ParseWeight(bool metric, bool mix, bool save) {
     if (readout.weightEditUpdating)
         return false;
-    const UnitState units = UnitsFor(metric, mix);
+    const UnitState units = readout.UnitsFor(metric, mix);
     const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), units);
     MarkWeightBox(*this, !entry);
     if (!entry) {
@@ -306,14 +298,14 @@ void TForm1::Label16MouseEnter() {
     if (readout.cnvMode && !stored.empty()) {
         mps = stored.back();
     } else {
-        const std::optional<double> newest = NewestReadoutVelocity();
+        const std::optional<double> newest = NewestReadoutVelocity(session.stats(), readout.maskVi);
         if (!newest)
             return;
         const double x = *newest;
         if (caption == QLatin1String("m/s"))
             mps = x;
         else if (caption == QLatin1String("ft/s"))
-            mps = x * 0.3048;
+            mps = x * kMetresPerFoot;
         else if (caption == QLatin1String("kmh"))
             mps = x / 3.6;
         else if (caption == QLatin1String("mph"))
@@ -322,7 +314,7 @@ void TForm1::Label16MouseEnter() {
             return;
     }
     if (caption == QLatin1String("m/s"))
-        Label16->setToolTip(HintText(mps / 0.3048, 3, QStringLiteral("ft/s")));
+        Label16->setToolTip(HintText(mps / kMetresPerFoot, 3, QStringLiteral("ft/s")));
     else if (caption == QLatin1String("ft/s"))
         Label16->setToolTip(HintText(mps, 3, QStringLiteral("m/s")));
     else if (caption == QLatin1String("kmh"))
@@ -346,9 +338,9 @@ void TForm1::Label17MouseEnter() {
         joules = v * (v * readout.weightGrams) / 2000;
     } else {
         // The hint converts the number the read-out shows, as it is rounded there.
+        const NewestShot newest{NewestReadoutVelocity(session.stats(), readout.maskVi), std::nullopt};
         double shown = 0;
-        if (!ParseNumber(NewestEnergyText({NewestReadoutVelocity(), std::nullopt}, CurrentReadoutContext()),
-                         shown))
+        if (!ParseNumber(NewestEnergyText(newest, CurrentReadoutContext()), shown))
             return;
         if (caption == QLatin1String("j"))
             joules = shown;

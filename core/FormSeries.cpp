@@ -102,7 +102,7 @@ void TForm1::ShowShotLines(const QList<double>& display) {
         Memo1->setLines(lines);
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
     }
-    MarkListInStep();
+    session.markListInStep();
 }
 
 void TForm1::ShowNewestAndStats() {

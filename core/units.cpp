@@ -10,11 +10,7 @@ namespace {
 // 1/2.2369362920544, written out so display values come from one division.
 constexpr double kKmhFactor = 0.2777777777777778;
 constexpr double kMphFactor = 0.4470400000000005;
-constexpr double kFootFactor = 0.3048;
 constexpr double kKilogramFactor = 1000;
-constexpr double kPoundFactor = 453.59237;
-constexpr double kGrainFactor = 0.06479891;
-constexpr double kFootPoundsPerJoule = 0.737562149;
 
 // Negative or NaN inputs count as nothing rather than giving a negative power factor.
 double PositiveOrZero(double x) {
@@ -30,7 +26,7 @@ int ClampUseKmh(int useKmh) {
 double VelocityFactor(bool metric, bool largeUnits) {
     if (metric)
         return largeUnits ? kKmhFactor : 1.0;
-    return largeUnits ? kMphFactor : kFootFactor;
+    return largeUnits ? kMphFactor : kMetresPerFoot;
 }
 
 double ToDisplayVelocity(double metresPerSecond, const UnitState& units) {
@@ -43,7 +39,7 @@ double FromDisplayVelocity(double displayValue, const UnitState& units) {
 
 double WeightFactor(bool imperialWeight, bool largeUnits) {
     if (imperialWeight)
-        return largeUnits ? kPoundFactor : kGrainFactor;
+        return largeUnits ? kGramsPerPound : kGramsPerGrain;
     return largeUnits ? kKilogramFactor : 1.0;
 }
 
@@ -71,8 +67,8 @@ double DisplayEnergy(double joules, const UnitState& units) {
 double PowerFactor(double displayVelocity, const UnitState& units, const QString& weightText) {
     double weight = 0; // stays 0 when the box holds no number
     ParseNumber(weightText, weight);
-    const double feetPerSecond = PositiveOrZero(FromDisplayVelocity(displayVelocity, units) / kFootFactor);
-    const double grains = PositiveOrZero(GramsFromDisplayWeight(weight, units) / kGrainFactor);
+    const double feetPerSecond = PositiveOrZero(FromDisplayVelocity(displayVelocity, units) / kMetresPerFoot);
+    const double grains = PositiveOrZero(GramsFromDisplayWeight(weight, units) / kGramsPerGrain);
     return grains * feetPerSecond / 1000;
 }
 

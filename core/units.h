@@ -20,6 +20,14 @@ double VelocityFactor(bool metric, bool largeUnits);
 double ToDisplayVelocity(double metresPerSecond, const UnitState& units);
 double FromDisplayVelocity(double displayValue, const UnitState& units);
 
+// The conversions between the units, each kept here once.
+inline constexpr double kMetresPerFoot = 0.3048;
+inline constexpr double kMphPerMetrePerSecond = 2.2369362920544;
+inline constexpr double kGramsPerGrain = 0.06479891;
+inline constexpr double kGrainsPerGram = 15.432358352941431;
+inline constexpr double kGramsPerPound = 453.59237;
+inline constexpr double kFootPoundsPerJoule = 0.737562149;
+
 // Size of one display weight unit in grams.
 double WeightFactor(bool imperialWeight, bool largeUnits);
 double GramsFromDisplayWeight(double weight, const UnitState& units);

@@ -11,6 +11,22 @@
 #include <QLabel>
 #include <QProgressDialog>
 
+namespace {
+
+LoadedShotFile ReadWithProgress(QWidget* parent, const QString& path) {
+    QProgressDialog progress(QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()),
+                             QStringLiteral("Cancel"), 0, 1000, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    return LoadShotFile(path, [&progress](double done) {
+        progress.setValue(static_cast<int>(done * 1000));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
+} // namespace
+
 void TForm1::Button2Click() {
     const CurrentDirectoryKeeper keepCurrentDirectory;
     const bool txtMode = files.txtMode();
@@ -22,7 +38,7 @@ void TForm1::Button2Click() {
     const QString path = prompts().openFileName(this, request);
     if (path.isEmpty())
         return;
-    LoadReadFile(path, ReadWithProgress(path));
+    LoadReadFile(path, ReadWithProgress(this, path));
 }
 
 void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& loadedTimes,
@@ -52,18 +68,6 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
 }
 
 // A big file takes a while: the dialog shows only then, and cancelling it leaves the series untouched.
-LoadedShotFile TForm1::ReadWithProgress(const QString& path) {
-    QProgressDialog progress(QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()),
-                             QStringLiteral("Cancel"), 0, 1000, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    return LoadShotFile(path, [&progress](double done) {
-        progress.setValue(static_cast<int>(done * 1000));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-}
-
 void TForm1::ShowLoadedRange() {
     if (!range.on()) {
         range.StopDrag();

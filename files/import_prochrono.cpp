@@ -38,7 +38,7 @@ ImportResult ReadRowsLayout(const ImportLines& text, qsizetype firstRow) {
         const QDateTime when = ParseNumericDateTime(cells.value(kRowCells - 1));
         if (!string.date.isValid())
             string.date = when;
-        AddShot(string, *fps * kMpsPerFps, when.time());
+        AddShot(string, *fps * kMetresPerFoot, when.time());
     }
     return result;
 }
@@ -78,7 +78,7 @@ ImportResult ReadColumnsLayout(const ImportLines& text, qsizetype firstRow) {
             continue;
         ImportedString string = NamedString(QStringLiteral("String %1").arg(result.strings.size() + 1));
         for (double fps : *row)
-            AddShot(string, fps * kMpsPerFps);
+            AddShot(string, fps * kMetresPerFoot);
         result.strings.append(string);
         awaitingDate = true;
     }

@@ -217,7 +217,7 @@ std::optional<int> ParseCount(const QString& text) {
 std::optional<double> MpsPerVelocityUnit(const QString& unit) {
     const QString u = TrimText(unit).toLower();
     if (u == u"fps" || u == u"ft/s" || u == u"ft/sec")
-        return kMpsPerFps;
+        return kMetresPerFoot;
     if (u == u"m/s" || u == u"mps" || u == u"m/sec")
         return 1.0;
     return std::nullopt;

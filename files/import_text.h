@@ -1,6 +1,7 @@
 // Building blocks the device file readers share: decoding, lines and cells, numbers, units, dates and shots.
 #pragma once
 
+#include "core/units.h"
 #include "files/import.h"
 
 #include <QChar>
@@ -50,8 +51,6 @@ std::optional<int> ParseCount(const QString& text);
 
 // m/s per unit of a velocity unit text ("fps", "ft/s", "FPS", "m/s", "MPS"); nothing for other units.
 std::optional<double> MpsPerVelocityUnit(const QString& unit);
-constexpr double kMpsPerFps = 0.3048;
-constexpr double kGrainsPerGram = 15.432358352941431;
 
 // "10:29:32", "10:29", "18.19.39", "1:57:11 PM", "10:29.32 am" (any blank before the AM/PM marker, U+202F
 // included).

@@ -16,15 +16,25 @@ namespace {
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kRed(0xFF, 0x00, 0x00);
 
+// The link's state stays on the log's first line, in view.
+void ShowBleStatus(MemoBox* log, const QString& text) {
+    if (log->lineCount() == 0)
+        log->addLine(text);
+    else
+        log->setLine(0, text);
+    QScrollBar* bar = log->verticalScrollBar();
+    bar->setValue(bar->minimum());
+}
+
 } // namespace
 
 // ---- Start-up and close ----
 
 void TForm1::SetupBluetooth() {
     connect(bleLink.get(), &BleLink::statusChanged, this,
-            [this](const QString& text) { SetBleStatus(text); });
+            [this](const QString& text) { ShowBleStatus(Memo2, text); });
     connect(bleLink.get(), &BleLink::indicatorChanged, this,
-            [this](const QColor& color) { SetBleIndicator(color); });
+            [this](const QColor& color) { Shape1->setBrushColor(color); });
     connect(bleLink.get(), &BleLink::scanListCleared, this, [this] { Memo2->clearLines(); });
     connect(bleLink.get(), &BleLink::scanLineAdded, this,
             [this](const QString& line) { Memo2->addLine(line); });
@@ -61,19 +71,6 @@ void TForm1::TearDownBluetooth() {
 }
 
 // ---- Status ----
-
-void TForm1::SetBleStatus(const QString& text) {
-    if (Memo2->lineCount() == 0)
-        Memo2->addLine(text);
-    else
-        Memo2->setLine(0, text);
-    QScrollBar* bar = Memo2->verticalScrollBar();
-    bar->setValue(bar->minimum());
-}
-
-void TForm1::SetBleIndicator(const QColor& color) {
-    Shape1->setBrushColor(color);
-}
 
 void TForm1::ResetIndicatorOnMouseMove() {
     if (!Shape1 || bleLink->busy() || Shape1->brushColor() != kRed)

@@ -127,7 +127,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         }
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     }
-    MarkListInStep();
+    session.markListInStep();
 
     AutosaveShot(text);
 

@@ -65,7 +65,7 @@ TEST(RangeCycle, OnOffOnKeepsTheMarkersAndOffShowsTheWholeSeries) {
     EXPECT_TRUE(form.Label20->text().startsWith("AB CENTER ON  "));
     // A drag moved the markers; the range remembers them.
     form.rangeController().MoveMarker(1, QPointF(2, 299));
-    form.UpdateRangeRecord();
+    form.rangeController().UpdateRangeRecord();
 
     form.CycleRange();
     EXPECT_FALSE(form.rangeController().on());
@@ -116,7 +116,7 @@ TEST(RangeCycle, MarkersPlacedBeforeTheFirstShotFitTheShotsUntilMoved) {
 
     // Markers moved by hand stay where they were put.
     form.rangeController().MoveMarker(1, QPointF(2, 299));
-    form.UpdateRangeRecord();
+    form.rangeController().UpdateRangeRecord();
     fixture.feed({"305"});
     EXPECT_EQ(form.rangeController().markerA(), QPointF(2, 299));
     EXPECT_EQ(form.rangeController().markerB(), QPointF(3, 302));
@@ -146,11 +146,14 @@ TEST(RangeMembership, OutsideOnXInsideOnY) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed(QStringList(12, QStringLiteral("310")));
-    EXPECT_TRUE(form.InRange(6, 7, 310, {})); // the range is off: every point counts
+    const auto inRange = [&form](int index, double x, double y) {
+        return form.rangeController().InRange(index, x, y, {}, form.shotSession().shownKind());
+    };
+    EXPECT_TRUE(inRange(6, 7, 310)); // the range is off: every point counts
     SetRange(form, QPointF(10, 300), QPointF(5, 320));
-    EXPECT_EQ(form.RangeModeText(), "X:OUT Y:IN");
-    EXPECT_TRUE(form.InRange(2, 3, 310, {}));
-    EXPECT_FALSE(form.InRange(6, 7, 310, {}));
+    EXPECT_EQ(form.rangeController().RangeModeText(), "X:OUT Y:IN");
+    EXPECT_TRUE(inRange(2, 3, 310));
+    EXPECT_FALSE(inRange(6, 7, 310));
     form.UpdateRangeReadout();
     EXPECT_EQ(form.Label20->text(), "RANGE: 8/12  X:OUT Y:IN  A( 10.0 ~ 300.0 ) B( 5.0 ~ 320.0 )");
 }
@@ -160,7 +163,7 @@ TEST(RangeMembership, MarkerTextFollowsTheSystemSeparator) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     SetRange(form, QPointF(4, 301.24), QPointF(8, 305));
-    EXPECT_EQ(form.MarkerText(), "A( 4,0 ~ 301,2 ) B( 8,0 ~ 305,0 )");
+    EXPECT_EQ(form.rangeController().MarkerText(), "A( 4,0 ~ 301,2 ) B( 8,0 ~ 305,0 )");
 }
 
 TEST(RangeCut, AltAAndAltNKeepCutOrZeroTheShots) {
@@ -266,7 +269,8 @@ TEST(RangeCut, RefusedWhileAToolResultIsShown) {
         [](TForm1& form) { form.EnterResultView(); },
         [](TForm1& form) {
             form.CycleRange();
-            form.FitMarkersToData(); // markers of a result's own
+            // markers of a result's own
+            form.rangeController().FitMarkersToData(form.shotSession().shownExtent());
         },
         [](TForm1& form) { ShowAsResult(form, ShownKind::Dv); },
     };

@@ -60,7 +60,7 @@ TEST(ToolSym, MirroredPairsReplaceTheShotsAndLockTheList) {
     // Lines keep coming while the result is shown; they wait beside it.
     EXPECT_FALSE(form.shotIntake().paused());
     EXPECT_EQ(form.toolRunner().heldLines(), kFiveShots);
-    EXPECT_EQ(form.SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
+    EXPECT_EQ(form.toolRunner().SourceValues(), std::vector<double>({300, 301, 302, 303, 305}));
     EXPECT_EQ(form.Label8->text(), "2");
     EXPECT_EQ(form.Label2->text(), "-2.0");
 }

@@ -49,6 +49,11 @@ protected:
 
     const QLabel* heading() const { return view.findChildren<QLabel*>().value(0); }
 
+    // Hands the view these figures, as the main window's source does.
+    void hand(const StatsViewInput& input) {
+        view.setSource([input] { return input; });
+    }
+
     DecimalSeparatorGuard point{'.'};
     StatsView view;
 };
@@ -70,7 +75,7 @@ TEST_F(StatsViewTest, ShowsTheFiguresOfTheWholeSeriesAndOfARange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
-        view.setData(Input(c.values, c.caption));
+        hand(Input(c.values, c.caption));
         view.refreshNow();
         EXPECT_EQ(heading()->text(), c.heading);
         EXPECT_EQ(shown("Count"), QString::number(c.values.size()));
@@ -84,7 +89,7 @@ TEST_F(StatsViewTest, ShowsTheFiguresOfTheWholeSeriesAndOfARange) {
 }
 
 TEST_F(StatsViewTest, OneShotShowsDashesAndSaysWhy) {
-    view.setData(Input({300.0}));
+    hand(Input({300.0}));
     view.refreshNow();
     EXPECT_EQ(shown("Mean"), "300.00 m/s");
     for (const char* caption : {"SD", "CV", "Mean 95 % CI", "SD 95 % CI"})
@@ -94,7 +99,7 @@ TEST_F(StatsViewTest, OneShotShowsDashesAndSaysWhy) {
 
 TEST_F(StatsViewTest, TenShotsOrMoreNeedNoSentence) {
     view.show();
-    view.setData(Input(QList<double>(12, 300.0)));
+    hand(Input(QList<double>(12, 300.0)));
     view.refreshNow();
     EXPECT_FALSE(sentence()->isVisible());
     EXPECT_EQ(shown("SD 95 % CI"), "0.00 .. 0.00 m/s");
@@ -102,7 +107,7 @@ TEST_F(StatsViewTest, TenShotsOrMoreNeedNoSentence) {
 
 TEST_F(StatsViewTest, CtrlCCopiesTheFiguresAsATable) {
     view.show();
-    view.setData(Input(kFive));
+    hand(Input(kFive));
     QApplication::clipboard()->clear();
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
@@ -116,15 +121,16 @@ TEST_F(StatsViewTest, CtrlCCopiesTheFiguresAsATable) {
 TEST_F(StatsViewTest, ManyUpdatesBeforeTheEventLoopRunsCostOneRefreshAndOneRepaint) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    settle();
-    // Ten drains of 100 lines each; every line hands the view the grown series.
     QList<double> values;
+    view.setSource([&values] { return Input(values); });
+    settle();
+    // Ten drains of 100 lines each; every line tells the view that the series grew.
     for (int drain = 0; drain < 10; ++drain) {
         const int refreshes = view.refreshCount();
         const int paints = view.chartPaintCount();
         for (int line = 0; line < 100; ++line) {
             values.append(300 + 5 * std::sin(values.size()));
-            view.setData(Input(values));
+            view.sourceChanged();
         }
         EXPECT_EQ(view.refreshCount(), refreshes) << drain; // nothing worked out while the lines come in
         settle();
@@ -138,7 +144,7 @@ TEST_F(StatsViewTest, ManyUpdatesBeforeTheEventLoopRunsCostOneRefreshAndOneRepai
 }
 
 TEST_F(StatsViewTest, ReadingTheFiguresRightAfterAnUpdateSeesTheUpdate) {
-    view.setData(Input(kFive));
+    hand(Input(kFive));
     EXPECT_EQ(view.summary().count, 5);
     EXPECT_TRUE(view.clipboardText().contains("Count\t5\t"));
 }
@@ -165,7 +171,7 @@ TEST_F(StatsViewTest, HistogramBarsAppearWithShots) {
     view.show();
     view.refreshNow();
     EXPECT_EQ(accentPixels(), 0);
-    view.setData(Input(kFive));
+    hand(Input(kFive));
     view.refreshNow();
     EXPECT_GT(accentPixels(), 500);
 }
@@ -192,7 +198,7 @@ TEST_F(StatsViewTest, WritesPicturesWhenAsked) {
     };
     view.show();
     for (const auto& p : pictures) {
-        view.setData(p.input);
+        hand(p.input);
         settle();
         EXPECT_TRUE(view.grab().save(folder + "/" + p.name)) << p.name;
     }
