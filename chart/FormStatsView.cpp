@@ -1,5 +1,6 @@
 // The statistics window beside the main window: opening it and handing it the shots the grid counts.
 #include "app/TForm1.h"
+#include "app/owned_window.h"
 #include "chart/StatsView.h"
 #include "core/units.h"
 
@@ -8,17 +9,12 @@
 void TForm1::OpenStatsView() {
     StatsView* view = OpenedStatsView();
     if (!view) {
-        // A window of its own that the main window still owns, so it closes and goes away with it.
         view = new StatsView(this);
-        view->setWindowFlag(Qt::Window);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->setWindowTitle(QStringLiteral("VELORA statistics"));
+        MakeOwnedWindow(view, QStringLiteral("VELORA statistics"));
         view->setSource([this] { return CurrentStatsViewInput(); });
     }
     view->sourceChanged();
-    view->show();
-    view->raise();
-    view->activateWindow();
+    BringToFront(view);
 }
 
 StatsView* TForm1::OpenedStatsView() const {

@@ -2,6 +2,7 @@
 // the live shots its ladder takes.
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
+#include "app/owned_window.h"
 #include "chart/StringsWindow.h"
 #include "files/stats_report.h"
 
@@ -41,19 +42,14 @@ void TForm1::CreateStringsButton() {
 void TForm1::OpenStringsWindow() {
     StringsWindow* window = findChild<StringsWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
-        // A window of its own that the main window still owns, so it closes and goes away with it.
         window = new StringsWindow(this);
-        window->setWindowFlag(Qt::Window);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(QStringLiteral("VELORA strings"));
+        MakeOwnedWindow(window, QStringLiteral("VELORA strings"));
         window->setSeriesSource([this] { return CurrentSeriesSnapshot(); });
         connect(&session, &ShotSession::shotAdded, window,
                 [window](const ShotRecord& shot, bool) { window->addLiveShot(shot); });
     }
     window->setUnit(SpeedUnitOf(Units()));
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringToFront(window);
 }
 
 void TForm1::UpdateStringsWindowUnit() {

@@ -143,6 +143,7 @@ set(VELORA_UI_SOURCES
     app/TForm1.h
     app/form_controls.h
     app/form_options.h
+    app/owned_window.h
     app/VeloraApplication.cpp
     app/VeloraApplication.h
     core/FormReadout.cpp
