@@ -70,6 +70,11 @@ QCheckBox* MakeCheck(QWidget* parent, const QRect& rect, const QString& text, bo
     return box;
 }
 
+bool InsideWidget(const QWidget* area, const QObject* watched) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget && area && (widget == area || area->isAncestorOf(widget));
+}
+
 void ShowSettingsRefusal(QLabel* status, const QString& reason) {
     if (reason.isEmpty()) {
         status->clear();
@@ -87,10 +92,22 @@ TForm1::TForm1(FormOptions opts)
                        ? SettingsPathFor(ExecutableDir(options), options.executableBaseName)
                        : options.settingsPath;
     serialDeviceDir = options.serialDeviceDir;
-    files.UseLocations(ShotFileLocations());
-    bleLink = std::make_unique<BleLink>(options.bleTimings, intake.queue());
+    files.UseLocations(ShotFileLocations(options.filesDir, settingsPath));
     // Emitted on the link threads: the post is thread-safe and checks for closing itself.
     connect(&intake, &ShotIntake::linesWaiting, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
+    const BleLink* ble = &blePanel.link();
+    connect(ble, &BleLink::deviceConnected, this, [this] { SaveLastDevice(); });
+    connect(ble, &BleLink::deviceLost, this, [this] { DeviceDisconnect(); });
+    // Both arrive on the notification thread: the post happens under the queue's lock, the log queues itself.
+    connect(
+        ble, &BleLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); }, Qt::DirectConnection);
+    connect(
+        ble, &BleLink::log, this, [this](const QString& text) { Log(text); }, Qt::DirectConnection);
+    connect(&blePanel, &BlePanel::aboutToConnect, this, [this](bool fresh) {
+        ApplyPendingRefresh();
+        if (fresh)
+            ResetAutosave(false);
+    });
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
     SetupSerialLink();
@@ -107,7 +124,7 @@ TForm1::~TForm1() {
     windowAlive.store(false);
     qApp->removeEventFilter(this);
     if (!closeDone) {
-        TearDownBluetooth();
+        blePanel.link().tearDown();
         StopReadThread();
         CloseSerialPort();
     }
@@ -190,7 +207,11 @@ void TForm1::CreateControls() {
     SpeedButton2 = MakeButton<QToolButton>(client, {848, 278, 44, 24}, QStringLiteral("XN"));
     SpeedButton4 = MakeButton<QToolButton>(client, {896, 278, 44, 24}, QStringLiteral("+"));
     SpeedButton9 = MakeButton<QToolButton>(client, {944, 278, 44, 24}, QStringLiteral("-"));
-    CreateStringsButton();
+    // In the free place of the chart's row, so that no control of the design moves.
+    auto* strings = MakeButton<QToolButton>(client, {640, 278, 90, 24}, QStringLiteral("STRINGS"));
+    strings->setObjectName(QStringLiteral("StringsButton"));
+    strings->setToolTip(QStringLiteral("Strings side by side (Ctrl+L): compare loads, shoot a ladder, graph "
+                                       "velocity against charge"));
 
     Panel1 = new QFrame(client);
     Panel1->setGeometry(0, 520, 1002, 40);
@@ -207,7 +228,7 @@ void TForm1::CreateControls() {
     Shape1->setGeometry(878, 9, 22, 22);
     CheckBox3 = MakeCheck(Panel1, {908, 7, 84, 26}, QStringLiteral("auto"), false);
 
-    connect(Memo1, &QPlainTextEdit::textChanged, this, ReportingErrors([this] { Memo1Change(); }));
+    connect(Memo1, &MemoBox::userEdited, this, [this] { session.markListEdited(); });
     connect(ButtonClear, &QPushButton::clicked, this, ReportingErrors([this] { ButtonClearClick(); }));
     connect(Button1, &QPushButton::clicked, this, ReportingErrors([this] { Button1Click(); }));
     connect(ButtonSave, &QPushButton::clicked, this, ReportingErrors([this] { ButtonSaveClick(); }));
@@ -218,19 +239,16 @@ void TForm1::CreateControls() {
     connect(SpeedButton7, &QToolButton::clicked, this, ReportingErrors([this] { RequestTool(ToolDv); }));
     connect(SpeedButton8, &QToolButton::clicked, this, ReportingErrors([this] { SpeedButton8Click(); }));
     connect(ButtonBT, &QPushButton::clicked, this, ReportingErrors([this] { ButtonBTClick(); }));
+    connect(strings, &QToolButton::clicked, this,
+            ReportingErrors([this] { companions.OpenStringsWindow(); }));
+    connect(SCAN, &QPushButton::clicked, this, [this] { SCANClick(); });
+    connect(CONNECT, &QPushButton::clicked, this, [this] { CONNECTClick(); });
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
     connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Exit(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
     CreatePreferencesControls();
 
-    fadeTimer.setInterval(10);
-    connect(&fadeTimer, &QTimer::timeout, this, ReportingErrors([this] { FadeTimerTick(); }));
-    bleAutoConnectTimer.setSingleShot(true);
-    bleAutoConnectTimer.setInterval(1500);
-    connect(&bleAutoConnectTimer, &QTimer::timeout, this, [this] {
-        if (!shuttingDown)
-            BleAutoConnect();
-    });
+    connect(&fade, &StartupFade::finished, this, [this] { startupDone = true; });
     reopenPortTimer.setSingleShot(true);
     reopenPortTimer.setInterval(700);
     connect(&reopenPortTimer, &QTimer::timeout, this, [this] {
@@ -255,9 +273,7 @@ void TForm1::FormCreate() {
     WriteDefaultSettings(ini);
     intake.LoadTiming(ini);
 
-    setWindowOpacity(1.0 / 255.0);
-    fadeSteps = 2;
-    fadeTimer.start();
+    fade.Start();
 
     client->setMinimumWidth(800);
     client->setMinimumHeight(kMinimumClientHeight);
@@ -267,7 +283,7 @@ void TForm1::FormCreate() {
     ShowControlTips();
 
     {
-        const QScopedValueRollback clearing(memoUpdating, true);
+        const MemoBox::ProgramEdit clearing(Memo1);
         Memo1->clearLines();
     }
     session.markListInStep();
@@ -283,38 +299,23 @@ void TForm1::FormCreate() {
     figures.baseEnergyFont = Label15->font();
 
     WriteDefaultSettings(ini);
-    ReadLabelMasks();
+    ReadLabelMasks(ini, readout);
     ShowZeroReadout();
 
     WriteDefaultSettings(ini);
     ReadStartupSettings();
-    ApplyBlepSetting();
+    ShowBlePanel(BlePanelShown(Settings()), false);
     InitLayout();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    SetupBluetooth();
+    blePanel.Start({Memo2, Shape1, Edit2, CheckBox3},
+                   options.bleBackendFactory ? options.bleBackendFactory() : MakeQtBleBackend());
+    LoadLastDevice();
     reopenPortTimer.start();
-    if (CheckBox3->isChecked())
-        bleAutoConnectTimer.start();
-}
-
-// A refused settings file is never written, so the user has to learn why nothing they set is kept.
-void TForm1::ReadLabelMasks() {
-    IniFile ini = Settings();
-    auto read = [&ini](const QString& key, const QString& defaultMask) {
-        QString value = ini.readString(IniSection::Settings, key, QString());
-        if (value.isEmpty()) {
-            value = defaultMask;
-            ini.writeString(IniSection::Settings, key, defaultMask);
-        }
-        return SanitizeMask(value, defaultMask);
-    };
-    readout.maskVi = read(IniKey::LabelVi, QStringLiteral("0#"));
-    readout.maskVG = read(IniKey::LabelVG, QStringLiteral("0#"));
-    readout.maskE = read(IniKey::LabelE, QStringLiteral("00"));
+    blePanel.ScheduleAutoConnect();
 }
 
 void TForm1::ReadStartupSettings() {
@@ -362,26 +363,6 @@ void TForm1::ReadStartupSettings() {
     }
 }
 
-void TForm1::ApplyBlepSetting() {
-    const bool shown = Settings().readInteger(IniSection::Ble, IniKey::Blep, 1) != 0;
-    const QSignalBlocker block(CheckBox4);
-    CheckBox4->setChecked(shown);
-    ShowBlePanel(shown, false);
-}
-
-void TForm1::FadeTimerTick() {
-    if (shuttingDown)
-        return;
-    if (fadeSteps < 1)
-        return;
-    fadeSteps -= 1;
-    setWindowOpacity(fadeSteps == 0 ? 1.0 : 80.0 / 255.0);
-    if (fadeSteps == 0) {
-        fadeTimer.stop();
-        startupDone = true;
-    }
-}
-
 bool TForm1::event(QEvent* e) {
     if (e->type() == WM_SHOTS_READY) {
         ReportErrors([this] { DrainPendingShots(); });
@@ -412,15 +393,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 
 bool TForm1::AppMessage(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseMove) {
-        ResetIndicatorOnMouseMove();
+        blePanel.ResetIndicator();
         return false;
     }
     if (e->type() == QEvent::Enter) {
-        HandleCaptionEnter(watched);
+        if (watched == Label16)
+            Label16MouseEnter();
+        else if (watched == Label17)
+            Label17MouseEnter();
+        else if (watched == Label18)
+            Label18MouseEnter();
         return false;
     }
-    if (e->type() == QEvent::MouseButtonDblClick && InsideStatsGrid(watched)) {
-        Queue([this] { OpenStatsView(); });
+    if (e->type() == QEvent::MouseButtonDblClick && InsideWidget(GridPanel1, watched)) {
+        Queue([this] { companions.OpenStatsView(); });
         return true;
     }
     if (e->type() != QEvent::KeyPress)
@@ -463,7 +449,7 @@ void TForm1::LogOnUiThread(QString text) {
     if (text.isEmpty())
         return;
     // The log shares the shot list with the shots but is neither a shot nor the user's edit.
-    const QScopedValueRollback logging(memoUpdating, true);
+    const MemoBox::ProgramEdit logging(Memo1);
     Memo1->beginUpdate();
     Memo1->addLogLine(text);
     Memo1->dropOldestLogLines(kMaxLogLines);
@@ -493,11 +479,11 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 void TForm1::FormClose() {
     shuttingDown.store(true);
-    fadeTimer.stop();
-    bleAutoConnectTimer.stop();
+    fade.Stop();
     reopenPortTimer.stop();
     qApp->removeEventFilter(this);
-    DetachBluetoothEvents();
+    blePanel.Detach();
+    companions.StopUpdates();
     try {
         QCoreApplication::sendPostedEvents(this);
     } catch (...) {
@@ -518,7 +504,7 @@ void TForm1::FormClose() {
     values.mu = MuValue(CheckBox1->isChecked(), CheckBox2->isChecked());
     WriteCloseSettings(ini, values);
 
-    TearDownBluetooth();
+    blePanel.link().tearDown();
     StopReadThread();
     CloseSerialPort();
     windowAlive.store(false);

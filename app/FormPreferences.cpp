@@ -3,6 +3,7 @@
 #include "app/Styles.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
+#include "app/settings.h"
 #include "app/settings_keys.h"
 #include "chart/ChartWidget.h"
 
@@ -26,6 +27,7 @@ bool ChangedSection(const QList<IniWrite>& writes, const QString& section) {
 
 } // namespace
 
+// The window's way to the preferences: a small button in a free place of the top row and Ctrl+,.
 void TForm1::CreatePreferencesControls() {
     // In the gap between IM and BT of the top row, so no control of the design moves.
     auto* button = new QToolButton(client);
@@ -50,15 +52,16 @@ void TForm1::OpenPreferences() {
     window->activateWindow();
 }
 
+// The window takes up keys the preferences wrote, each by the routine that reads it at start-up.
 void TForm1::ApplyPreferenceChanges(const QList<IniWrite>& writes) {
     const QString s = IniSection::Settings;
-    const IniFile ini = Settings();
+    IniFile ini = Settings();
     if (Changed(writes, s, {IniKey::Style})) {
         ApplyStyle(settingsPath);
         RecolourReadouts(this);
     }
     if (Changed(writes, s, {IniKey::LabelVi, IniKey::LabelVG, IniKey::LabelE})) {
-        ReadLabelMasks();
+        ReadLabelMasks(ini, readout);
         ShowNewestAndStats();
         if (range.on())
             UpdateRangeReadout();
@@ -90,7 +93,7 @@ void TForm1::ApplyPreferenceChanges(const QList<IniWrite>& writes) {
     if (Changed(writes, s, {IniKey::CheckBoxBTAuto}))
         CheckBox3->setChecked(ini.readBool(s, IniKey::CheckBoxBTAuto, false));
     if (Changed(writes, IniSection::Ble, {IniKey::Blep}))
-        ApplyBlepSetting();
+        ShowBlePanel(BlePanelShown(ini), false);
     if (Changed(writes, IniSection::Ble, {IniKey::Last}))
         LoadLastDevice();
 }

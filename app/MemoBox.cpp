@@ -23,6 +23,10 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent) {
         if (!ownEdit)
             logLines = -1;
     });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (programEdits == 0)
+            emit userEdited();
+    });
 }
 
 int MemoBox::lineCount() const {

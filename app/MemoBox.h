@@ -41,6 +41,22 @@ public:
     void selectLine(int index);
     void scrollToEnd();
 
+    // The program's own edits (shots, the log, a tool's result) while one lives: they are not the person's.
+    class ProgramEdit {
+    public:
+        explicit ProgramEdit(MemoBox* box) : box(box) { ++box->programEdits; }
+        ~ProgramEdit() { --box->programEdits; }
+        ProgramEdit(const ProgramEdit&) = delete;
+        ProgramEdit& operator=(const ProgramEdit&) = delete;
+
+    private:
+        MemoBox* box;
+    };
+
+signals:
+    // The text changed outside every ProgramEdit: typed, pasted or cut by the person.
+    void userEdited();
+
 private:
     int logLineCount() const;
     void removeLine(int index);
@@ -50,4 +66,5 @@ private:
     // count them; -1 after any other edit, until counted again.
     mutable int logLines = -1;
     bool ownEdit = false;
+    int programEdits = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "app/settings_keys.h"
 
+#include "core/number_format.h"
 #include "core/rtl_format.h"
 
 #include <QDir>
@@ -146,4 +147,22 @@ void WriteCloseSettings(IniFile& ini, const CloseSettings& values) {
 
 int MuValue(bool metric, bool mix) {
     return (metric ? 10 : 0) + (mix ? 1 : 0);
+}
+
+void ReadLabelMasks(IniFile& ini, ReadoutState& readout) {
+    auto read = [&ini](const QString& key, const QString& defaultMask) {
+        QString value = ini.readString(IniSection::Settings, key, QString());
+        if (value.isEmpty()) {
+            value = defaultMask;
+            ini.writeString(IniSection::Settings, key, defaultMask);
+        }
+        return SanitizeMask(value, defaultMask);
+    };
+    readout.maskVi = read(IniKey::LabelVi, QStringLiteral("0#"));
+    readout.maskVG = read(IniKey::LabelVG, QStringLiteral("0#"));
+    readout.maskE = read(IniKey::LabelE, QStringLiteral("00"));
+}
+
+bool BlePanelShown(const IniFile& ini) {
+    return ini.readInteger(IniSection::Ble, IniKey::Blep, 1) != 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ini_file.h"
+#include "core/readout_state.h"
 
 #include <QString>
 #include <optional>
@@ -40,3 +41,8 @@ struct CloseSettings {
 void WriteCloseSettings(IniFile& ini, const CloseSettings& values);
 
 int MuValue(bool metric, bool mix);
+
+// The read-out's masks; a missing one is written back as its default, a damaged one reads as the default.
+void ReadLabelMasks(IniFile& ini, ReadoutState& readout);
+// Whether the Bluetooth LE panel is shown.
+bool BlePanelShown(const IniFile& ini);

@@ -97,7 +97,7 @@ void TForm1::SetupChart() {
     connect(CheckBoxAuto, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxAutoClick(); }));
     connect(CheckBoxAuto50, &QCheckBox::toggled, this, ReportingErrors([this] { CheckBoxAuto50Click(); }));
 
-    ResetChartAxesToDefault();
+    chart.ResetAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(true);
     chart.Invalidate();
@@ -119,7 +119,7 @@ void TForm1::ShowAllShots() {
     if (!Chart1 || !chart.series())
         return;
     if (chart.series()->count() == 0) {
-        ResetChartAxesToDefault();
+        chart.ResetAxesToDefault();
         return;
     }
     if (!chart.view().IsDefault())
@@ -129,7 +129,7 @@ void TForm1::ShowAllShots() {
 
 void TForm1::UpdateShotAxisRange(bool repaint) {
     if (!Chart1 || !chart.hasPoints()) {
-        ResetChartAxesToDefault();
+        chart.ResetAxesToDefault();
         chart.view().Reset();
     } else if (!range.on()) { // while the range is on, it owns the view
         ApplyShotAxisView(*this, FitShotView(CurrentShotAxisView(*this), CurrentContext(*this)));
@@ -187,7 +187,7 @@ void TForm1::ResetChartAxes() {
     }
     if (Chart1 && chart.hasPoints())
         return;
-    ResetChartAxesToDefault();
+    chart.ResetAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
 }
@@ -209,13 +209,6 @@ double TForm1::ViewWidth() const {
         return 0;
     const double width = maximum - minimum;
     return width > 0 ? width : 0;
-}
-
-void TForm1::ResetChartAxesToDefault() {
-    if (!Chart1)
-        return;
-    Chart1->setAxisMinMax(kShotAxis, 1, 25);
-    Chart1->setAxisMinMax(kVelocityAxis, 1, 25);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -76,9 +76,11 @@ void TForm1::ShowHoverReadout(int x, int y) {
         text += QStringLiteral("     PF=") +
                 FormatPowerFactor(PowerFactor(v, units, WeightText()), readout.pfPlain);
     } else {
-        text += QStringLiteral("     Energy = ") +
-                FormatFitted(readout.maskE, EnergyUnitStep(ScreenEnergyJoules(v * v))) + QLatin1Char(' ') +
-                EnergyCaption(units, false);
+        text +=
+            QStringLiteral("     Energy = ") +
+            FormatFitted(readout.maskE,
+                         DisplayEnergy(ScreenEnergyJoules(TypedWeight(WeightText()), v * v, units), units)) +
+            QLatin1Char(' ') + EnergyCaption(units, false);
     }
     const QDateTime time = session.shownTime(i);
     if (time.isValid())
@@ -321,10 +323,10 @@ void TForm1::RunKeyCommand(ChartKeyCommand command, KeyRoute route) {
         ToggleFileFormat();
         return;
     case ChartKeyCommand::StatsView:
-        OpenStatsView();
+        companions.OpenStatsView();
         return;
     case ChartKeyCommand::StringsWindow:
-        OpenStringsWindow();
+        companions.OpenStringsWindow();
         return;
     }
 }

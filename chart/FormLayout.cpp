@@ -166,6 +166,7 @@ std::vector<std::pair<const QWidget*, QString>> ControlTips(const TForm1& f) {
 
 } // namespace
 
+// What each control does and its key, from one table.
 void TForm1::ShowControlTips() {
     for (const auto& [control, tip] : ControlTips(*this)) {
         if (control)

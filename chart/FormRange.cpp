@@ -27,10 +27,6 @@ bool TForm1::ResultMode() const {
     return tools.listLocked() || state.resultView || state.resultMarkers || session.showsResult();
 }
 
-void TForm1::ResetRangeState() {
-    range.Reset();
-}
-
 void TForm1::EnsureMarkers() {
     range.EnsureMarkers(session.shownExtent(), chart.bars(), ResultMode());
 }
@@ -51,6 +47,7 @@ QString TForm1::MarkerText() const {
     return range.MarkerText();
 }
 
+// After a marker change.
 void TForm1::UpdateRangeRecord() {
     range.UpdateRangeRecord();
 }
@@ -235,11 +232,11 @@ void TForm1::CycleRange() {
         return;
     }
 
-    ResetRangeState();
+    range.Reset();
     chart.Invalidate();
     chart.view().Reset();
     ShowStatsReadout();
-    ResetChartAxesToDefault();
+    chart.ResetAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(false);
     ShowRangeStatus(QStringLiteral("AB RESET"));
@@ -266,7 +263,7 @@ bool TForm1::CutToRange(bool nand, bool cut) {
     ReleaseShotList();
     // The range goes off before the refill, so the new series gets its own shot view rather than the one
     // the range had centred.
-    ResetRangeState();
+    range.Reset();
     ReplaceSeriesFromTexts(result.lines, session.timesOf(result.shots));
     chart.Invalidate();
     chart.view().Reset();

@@ -172,6 +172,7 @@ void SaveStatsImage(TForm1& form, const QImage& image) {
 
 } // namespace
 
+// The statistics image's figures: the grid's, the median, the CV and the weight.
 StatsImageFigures TForm1::CurrentStatsImageFigures() const {
     // Median and CV of the shown values, or of those inside the A-B range while it is on.
     const MedianCv extra = MedianAndCv(range.selects() ? RangeSelection().values : session.select().values);

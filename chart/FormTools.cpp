@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <optional>
@@ -79,7 +78,7 @@ void ClearToolLockStatus(QLabel* status) {
 
 // Replaces the shot list's lines as the program's own change, drawn once.
 void TForm1::ReplaceMemoLines(const QStringList& lines) {
-    const QScopedValueRollback replacing(memoUpdating, true);
+    const MemoBox::ProgramEdit replacing(Memo1);
     Memo1->beginUpdate();
     const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
     Memo1->setLines(lines);
@@ -123,6 +122,7 @@ void TForm1::RequestTool(int toolId) {
     QCoreApplication::postEvent(this, new RunToolEvent(toolId));
 }
 
+// SYM, CMP and dV: each saves and locks the shot list first and puts it back when it shows nothing.
 void TForm1::RunResultTool(int toolId) {
     if (Memo1->lineCount() < 1)
         return;
@@ -200,6 +200,7 @@ bool TForm1::RestoreSourceList() {
     return restored;
 }
 
+// The list shows plain shots again: unlocked, no result, intake running.
 void TForm1::ReleaseShotList() {
     tools.Release();
     ClearToolLockStatus(Label20);
@@ -213,7 +214,7 @@ void TForm1::ShowToolResult(const ToolOutcome& outcome) {
     // The result's values are differences, not shots: the series stays as it is behind them.
     const QList<double> values = LastNumberValues(outcome.texts);
     chart.view().Reset();
-    session.showResult(outcome.kind, values, SeriesOf(values));
+    session.showResult(outcome.kind, values, FromDisplayVelocities(values, Units()));
     ShowReplacedShots();
     FitMarkersToData();
     UpdateRangeReadout();
@@ -258,6 +259,7 @@ bool TForm1::DvTool(bool absolute) {
     return ShowToolOutcome(ToolRunner::Dv(ReadMemoValues(Memo1->shotLines()), absolute));
 }
 
+// An edit of the shot list waits for REFRESH: the shots are taken from the list before anything adds to it.
 void TForm1::ApplyPendingRefresh() {
     if (!session.refreshPending())
         return;

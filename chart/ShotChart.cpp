@@ -83,6 +83,13 @@ void ShotChart::SetShotAxisRange(double minimum, double maximum) {
         chart->setAxisMinMax(kShotAxis, minimum, maximum);
 }
 
+void ShotChart::ResetAxesToDefault() {
+    if (!chart)
+        return;
+    chart->setAxisMinMax(kShotAxis, 1, 25);
+    chart->setAxisMinMax(kVelocityAxis, 1, 25);
+}
+
 void ShotChart::SetShotAxisAutomatic(bool automatic) {
     if (chart)
         chart->setAxisAutomatic(kShotAxis, automatic);

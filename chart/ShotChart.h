@@ -42,6 +42,8 @@ public:
     void Invalidate();
     // The shot (bottom) axis: its shown range (false before the widget exists), a fixed range, or automatic.
     bool ShotAxisRange(double& minimum, double& maximum) const;
+    // Both axes back to 1..25, as a fresh window shows them.
+    void ResetAxesToDefault();
     void SetShotAxisRange(double minimum, double maximum);
     void SetShotAxisAutomatic(bool automatic);
     bool autoRepaint() const;

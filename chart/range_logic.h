@@ -127,6 +127,8 @@ enum class ChartKeyCommand {
     StatsView,
     StringsWindow,
 };
+// Who took a key: the application-wide hook (REFRESH and FILTER run at once) or the window itself.
+enum class KeyRoute { ApplicationHook, Window };
 // The window's own key table.
 ChartKeyCommand KeyCommand(int key, Qt::KeyboardModifiers modifiers);
 // The application hook's table: the window's keys without regard to Shift, Ctrl+I for the statistics view and

@@ -138,6 +138,8 @@ set(VELORA_UI_SOURCES
     app/StartupFiles.h
     app/StringChoiceDialog.cpp
     app/StringChoiceDialog.h
+    app/StartupFade.cpp
+    app/StartupFade.h
     app/Styles.cpp
     app/Styles.h
     app/TForm1.h
@@ -151,6 +153,8 @@ set(VELORA_UI_SOURCES
     links/BleBackend.h
     links/BleLink.cpp
     links/BleLink.h
+    links/BlePanel.cpp
+    links/BlePanel.h
     links/FormBle.cpp
     links/FormIntake.cpp
     links/FormSerial.cpp
@@ -167,6 +171,8 @@ set(VELORA_UI_SOURCES
     files/FormNaming.cpp
     files/FormSave.cpp
     chart/ChartRepaintHold.h
+    chart/CompanionWindows.cpp
+    chart/CompanionWindows.h
     chart/ChartWidget.cpp
     chart/ChartWidget.h
     chart/FormChartView.cpp
@@ -175,8 +181,6 @@ set(VELORA_UI_SOURCES
     chart/FormOverlays.cpp
     chart/FormRange.cpp
     chart/FormStatsImage.cpp
-    chart/FormStatsView.cpp
-    chart/FormStrings.cpp
     chart/FormTools.cpp
     chart/JpegWriter.cpp
     chart/JpegWriter.h

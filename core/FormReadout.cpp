@@ -56,19 +56,13 @@ UnitState TForm1::Units() const {
     return readout.UnitsFor(CheckBox1->isChecked(), CheckBox2->isChecked());
 }
 
-double TForm1::EnergyUnitStep(double joules) const {
-    return DisplayEnergy(joules, Units());
-}
-
-double TForm1::ScreenEnergyJoules(double meanSquare) const {
-    return ::ScreenEnergyJoules(TypedWeight(WeightText()), meanSquare, Units());
-}
-
+// The weight box's number in the display unit: as typed when it reads as a weight, else the last read.
 QString TForm1::WeightText() const {
     const std::optional<TypedWeightEntry> entry = ReadWeightText(Edit1->text(), Units());
     return entry ? entry->number : readout.weightText;
 }
 
+// The read-out's masks, modes, units and typed weight, for the texts of its figures.
 ReadoutContext TForm1::CurrentReadoutContext() const {
     return {readout, Units(), WeightText()};
 }
@@ -98,9 +92,10 @@ void TForm1::UpdateEnergyReadout() {
 }
 
 void TForm1::UpdateAverageEnergyReadout() {
-    Label19->setText(WholeGridTexts().energy);
+    Label19->setText(WholeGridTexts(session, CurrentReadoutContext()).energy);
 }
 
+// The list holds other values than the series it mirrors (a hand edit, or lines the log cut took).
 bool TForm1::ListOutOfStep() const {
     return session.listEdited() ||
            static_cast<std::size_t>(CountNumericLines()) != session.shownMps().size();
@@ -218,6 +213,8 @@ void TForm1::Edit1Change() {
         ShowWeightRefusal(*this, Units());
 }
 
+// The edit of the weight box ended (Enter, focus gone): a weight it holds is the one a later slip falls
+// back to.
 void TForm1::Edit1Exit() {
     Edit1Change();
     if (ReadWeightText(Edit1->text(), Units()))
@@ -272,8 +269,8 @@ void TForm1::CheckBox1Click() {
     RefreshEnergyReadouts();
     if (range.on())
         UpdateRangeReadout();
-    UpdateStatsView(); // its unit caption follows even when the values stay
-    UpdateStringsWindowUnit();
+    companions.ShotsChanged(); // its unit caption follows even when the values stay
+    companions.UnitChanged();
     Settings().writeInteger(IniSection::Settings, IniKey::Mu, MuValue(metric, mix));
 }
 
@@ -386,18 +383,6 @@ void TForm1::Label18MouseEnter() {
         Label18->setToolTip(HintText(grams / kGramsPerPound, 6, QStringLiteral("lb")));
     else if (caption == QLatin1String("lb"))
         Label18->setToolTip(HintText(grams / 1000, 6, QStringLiteral("kg")));
-}
-
-bool TForm1::HandleCaptionEnter(QObject* watched) {
-    if (watched == Label16)
-        Label16MouseEnter();
-    else if (watched == Label17)
-        Label17MouseEnter();
-    else if (watched == Label18)
-        Label18MouseEnter();
-    else
-        return false;
-    return true;
 }
 
 void TForm1::ShowZeroReadout() {

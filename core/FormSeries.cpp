@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <optional>
 
@@ -55,19 +54,13 @@ void TForm1::RebuildFromSeries() {
 
 void TForm1::ReplaceSeriesFromTexts(const QStringList& texts, const QList<QDateTime>& times) {
     const TimedValues read = SeriesValuesWithTimes(texts, times);
-    ReplaceShots(read.values, SeriesOf(read.values), read.times);
+    ReplaceShots(read.values, FromDisplayVelocities(read.values, Units()), read.times);
     if (range.on())
         UpdateRangeReadout();
 }
 
-std::vector<double> TForm1::SeriesOf(const QList<double>& displayValues) const {
-    std::vector<double> series;
-    series.reserve(static_cast<std::size_t>(displayValues.size()));
-    for (double v : displayValues)
-        series.push_back(FromDisplayVelocity(v));
-    return series;
-}
-
+// The one replacement of the shots: list, series, times, chart points, statistics and read-out, from
+// display-unit values and their m/s series; `times` pairs with the values or is ignored.
 void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> series,
                           const QList<QDateTime>& times) {
     chart.view().Reset();
@@ -75,6 +68,7 @@ void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> seri
     ShowReplacedShots();
 }
 
+// Shows the session's shown values in the list, the chart and the read-out after they were replaced.
 void TForm1::ShowReplacedShots() {
     {
         const ChartRepaintHold hold(chart);
@@ -90,13 +84,14 @@ void TForm1::ShowReplacedShots() {
     chart.Repaint();
 }
 
+// A step of ReplaceShots: the list's lines from the values.
 void TForm1::ShowShotLines(const QList<double>& display) {
     QStringList lines;
     lines.reserve(display.size());
     for (double v : display)
         lines.append(FormatShotLine(v));
     {
-        const QScopedValueRollback replacing(memoUpdating, true);
+        const MemoBox::ProgramEdit replacing(Memo1);
         Memo1->beginUpdate();
         const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
         Memo1->setLines(lines);
@@ -105,12 +100,13 @@ void TForm1::ShowShotLines(const QList<double>& display) {
     session.markListInStep();
 }
 
+// A step of ReplaceShots: the newest shot with the statistics.
 void TForm1::ShowNewestAndStats() {
     ShowZeroReadout();
     const ShotStats& stats = session.stats();
     if (stats.hasLastVelocity) {
         Label2->setText(FormatWithMask(readout.maskVi, stats.lastVelocity, false));
-        ShowGrid(WholeGridTexts());
+        ShowGrid(WholeGridTexts(session, CurrentReadoutContext()));
     }
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
@@ -119,7 +115,7 @@ void TForm1::ShowNewestAndStats() {
 }
 
 void TForm1::ShowStatsReadout() {
-    ShowGrid(WholeGridTexts());
+    ShowGrid(WholeGridTexts(session, CurrentReadoutContext()));
     UpdateEnergyReadout();
 }
 
@@ -131,40 +127,19 @@ void TForm1::ShowGrid(const GridTexts& texts) {
     Label7->setText(texts.deviation);
     Label8->setText(texts.count);
     Label19->setText(texts.energy);
-    UpdateStatsView();
+    companions.ShotsChanged();
 }
 
-GridTexts TForm1::WholeGridTexts() const {
-    const ShotStats& stats = session.stats();
-    const std::vector<double> shownMps = session.shownMps();
-    std::optional<double> stored;
-    if (!shownMps.empty()) {
-        double sum = 0;
-        for (double v : shownMps)
-            sum += v * v;
-        stored = sum / static_cast<double>(shownMps.size());
-    }
-    return ShotGridTexts(stats, {stats.count > 0 ? stats.sumOfSquares / stats.count : 0, stored},
-                         CurrentReadoutContext());
-}
-
+// The shown values inside the A-B range.
 ShownSelection TForm1::RangeSelection() const {
     const std::vector<double> source = SourceValues();
     return session.select([&](int i, double x, double y) { return InRange(i, x, y, source); });
 }
 
-GridTexts TForm1::SelectionGridTexts(const ShownSelection& inside) const {
-    std::optional<double> stored;
-    if (inside.stored >= 1)
-        stored = inside.storedSquares / inside.stored;
-    const double meanSquare = inside.stats.count > 0 ? inside.displaySquares / inside.stats.count : 0;
-    return ShotGridTexts(inside.stats, {meanSquare, stored}, CurrentReadoutContext());
-}
-
 GridTexts TForm1::CurrentGridTexts() const {
     if (!range.on() || session.shownCount() == 0)
-        return WholeGridTexts();
-    return SelectionGridTexts(RangeSelection());
+        return WholeGridTexts(session, CurrentReadoutContext());
+    return SelectionGridTexts(RangeSelection(), CurrentReadoutContext());
 }
 
 void TForm1::ButtonClearClick() {
@@ -172,7 +147,7 @@ void TForm1::ButtonClearClick() {
         return;
     files.ForgetUnsavedShots();
     {
-        const QScopedValueRollback clearing(memoUpdating, true);
+        const MemoBox::ProgramEdit clearing(Memo1);
         Memo1->clearLines();
     }
     session.clear();
@@ -181,11 +156,11 @@ void TForm1::ButtonClearClick() {
     ReleaseShotList();
     chart.view().zoomDepth = 0;
     chart.view().anchor = 0;
-    ResetRangeState();
+    range.Reset();
     chart.Repaint();
     Label20->clear();
 
-    ResetChartAxesToDefault();
+    chart.ResetAxesToDefault();
     chart.view().RemeasureBars();
     UpdateBarWidth(true);
 
@@ -215,7 +190,7 @@ void TForm1::UpdateRangeReadout() {
     }
 
     const ShownSelection inside = RangeSelection();
-    ShowGrid(SelectionGridTexts(inside));
+    ShowGrid(SelectionGridTexts(inside, CurrentReadoutContext()));
     if (inside.stats.count == 0) {
         Label20->setText(QStringLiteral("RANGE: no points  ") + RangeModeText() + QStringLiteral("  ") +
                          MarkerText());
@@ -226,10 +201,4 @@ void TForm1::UpdateRangeReadout() {
                      QString::number(points) + QStringLiteral("  ") + RangeModeText() + QStringLiteral("  ") +
                      MarkerText());
     chart.Repaint();
-}
-
-void TForm1::Memo1Change() {
-    if (memoUpdating)
-        return;
-    session.markListEdited();
 }

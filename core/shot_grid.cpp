@@ -71,3 +71,24 @@ double TypedWeight(const QString& weightText) {
     double typed = 0;
     return ParseNumber(weightText, typed) ? typed : 0;
 }
+
+GridTexts WholeGridTexts(const ShotSession& session, const ReadoutContext& context) {
+    const ShotStats& stats = session.stats();
+    const std::vector<double> shownMps = session.shownMps();
+    std::optional<double> stored;
+    if (!shownMps.empty()) {
+        double sum = 0;
+        for (double v : shownMps)
+            sum += v * v;
+        stored = sum / static_cast<double>(shownMps.size());
+    }
+    return ShotGridTexts(stats, {stats.count > 0 ? stats.sumOfSquares / stats.count : 0, stored}, context);
+}
+
+GridTexts SelectionGridTexts(const ShownSelection& inside, const ReadoutContext& context) {
+    std::optional<double> stored;
+    if (inside.stored >= 1)
+        stored = inside.storedSquares / inside.stored;
+    const double meanSquare = inside.stats.count > 0 ? inside.displaySquares / inside.stats.count : 0;
+    return ShotGridTexts(inside.stats, {meanSquare, stored}, context);
+}

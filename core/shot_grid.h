@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/readout_state.h"
+#include "core/shot_session.h"
 #include "core/shot_stats.h"
 #include "core/units.h"
 
@@ -75,3 +76,7 @@ struct NewestShot {
 QString NewestEnergyText(const NewestShot& newest, const ReadoutContext& context);
 // The weight box as the screen's energies read it: a number, 0 when it holds none.
 double TypedWeight(const QString& weightText);
+
+// The grid's texts of every shown value, and of the shown values a selection holds (the A-B range).
+GridTexts WholeGridTexts(const ShotSession& session, const ReadoutContext& context);
+GridTexts SelectionGridTexts(const ShownSelection& inside, const ReadoutContext& context);

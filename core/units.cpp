@@ -33,6 +33,14 @@ double ToDisplayVelocity(double metresPerSecond, const UnitState& units) {
     return metresPerSecond / VelocityFactor(units.metric, units.largeUnits());
 }
 
+std::vector<double> FromDisplayVelocities(const QList<double>& displayValues, const UnitState& units) {
+    std::vector<double> series;
+    series.reserve(static_cast<std::size_t>(displayValues.size()));
+    for (double v : displayValues)
+        series.push_back(FromDisplayVelocity(v, units));
+    return series;
+}
+
 double FromDisplayVelocity(double displayValue, const UnitState& units) {
     return displayValue * VelocityFactor(units.metric, units.largeUnits());
 }

@@ -1,7 +1,9 @@
 // Display units of velocity, weight and energy, their factors and the energy and power-factor formulas.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <vector>
 
 // The four inputs that select the display units.
 struct UnitState {
@@ -19,6 +21,8 @@ int ClampUseKmh(int useKmh);
 double VelocityFactor(bool metric, bool largeUnits);
 double ToDisplayVelocity(double metresPerSecond, const UnitState& units);
 double FromDisplayVelocity(double displayValue, const UnitState& units);
+// The m/s series of display-unit values.
+std::vector<double> FromDisplayVelocities(const QList<double>& displayValues, const UnitState& units);
 
 // The conversions between the units, each kept here once.
 inline constexpr double kMetresPerFoot = 0.3048;

@@ -48,6 +48,7 @@ void LoadDeviceStrings(TForm1& form, const ImportResult& read) {
 
 } // namespace
 
+// Reads a device file and asks which string to take when it holds several; a refusal is shown.
 DeviceStrings TForm1::ChooseDeviceStrings(const QString& path, const QString& caption) {
     DeviceStrings device;
     const std::optional<ImportResult> read = ReadDeviceFile(path);
@@ -62,6 +63,7 @@ DeviceStrings TForm1::ChooseDeviceStrings(const QString& path, const QString& ca
     return device;
 }
 
+// LOAD of a file LoadShotFile read: a refusal shown, a device file's strings asked for, the shots merged.
 void TForm1::LoadReadFile(const QString& path, const LoadedShotFile& file) {
     if (file.cancelled) {
         Label20->setText(QStringLiteral("LOAD: cancelled"));

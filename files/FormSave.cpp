@@ -142,6 +142,8 @@ void TForm1::ButtonSaveClick() {
         files.ForgetUnsavedShots();
 }
 
+// Before CLEAR or the close: Save / Discard / Cancel while live shots are in no file (never with autosave
+// on); false when the shots must stay.
 bool TForm1::ConfirmUnsavedShots(bool closing) {
     int unsaved = static_cast<int>(std::min<qsizetype>(files.unsavedShots(), session.shotCount()));
     IniFile ini = Settings();

@@ -136,6 +136,12 @@ FileLocations SystemFileLocations() {
     return {QCoreApplication::applicationDirPath(), documents};
 }
 
+FileLocations ShotFileLocations(const QString& filesDir, const QString& settingsPath) {
+    FileLocations locations = SystemFileLocations();
+    locations.executableDir = filesDir.isEmpty() ? QFileInfo(settingsPath).absolutePath() : filesDir;
+    return locations;
+}
+
 QString WithTrailingDelimiter(const QString& text) {
     const QString s = TrimText(text);
     if (s.isEmpty() || s.endsWith(u'/') || s.endsWith(u'\\'))

@@ -15,6 +15,9 @@ struct FileLocations {
 
 // The running program's folders: the executable's (needs a QCoreApplication) and the user's Documents.
 FileLocations SystemFileLocations();
+// The system's folders, with relative folders taken from `filesDir`, or else from the folder that holds the
+// settings file (the program's own, unless the settings live in the user's config folder).
+FileLocations ShotFileLocations(const QString& filesDir, const QString& settingsPath);
 
 // Trims; appends "/" unless the text is empty or already ends in "/" or "\".
 QString WithTrailingDelimiter(const QString& text);

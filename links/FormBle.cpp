@@ -1,126 +1,35 @@
-// Bluetooth LE link in the window: its buttons, status list, indicator, panel and remembered device.
-#include "app/IndicatorShape.h"
-#include "app/MemoBox.h"
+// Bluetooth LE in the window: its buttons, the panel shown or hidden, and the remembered device.
 #include "app/TForm1.h"
 #include "app/settings_keys.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 
-namespace {
-
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kRed(0xFF, 0x00, 0x00);
-
-// The link's state stays on the log's first line, in view.
-void ShowBleStatus(MemoBox* log, const QString& text) {
-    if (log->lineCount() == 0)
-        log->addLine(text);
-    else
-        log->setLine(0, text);
-    QScrollBar* bar = log->verticalScrollBar();
-    bar->setValue(bar->minimum());
-}
-
-} // namespace
-
-// ---- Start-up and close ----
-
-void TForm1::SetupBluetooth() {
-    connect(bleLink.get(), &BleLink::statusChanged, this,
-            [this](const QString& text) { ShowBleStatus(Memo2, text); });
-    connect(bleLink.get(), &BleLink::indicatorChanged, this,
-            [this](const QColor& color) { Shape1->setBrushColor(color); });
-    connect(bleLink.get(), &BleLink::scanListCleared, this, [this] { Memo2->clearLines(); });
-    connect(bleLink.get(), &BleLink::scanLineAdded, this,
-            [this](const QString& line) { Memo2->addLine(line); });
-    connect(bleLink.get(), &BleLink::scanLineChanged, this,
-            [this](int row, const QString& line) { Memo2->setLine(row, line); });
-    connect(bleLink.get(), &BleLink::deviceConnected, this, [this] { SaveLastDevice(); });
-    connect(bleLink.get(), &BleLink::deviceLost, this, [this] { DeviceDisconnect(); });
-    connect(bleLink.get(), &BleLink::reconnectDue, this, [this](const QString& target) {
-        Edit2->setText(target);
-        ConnectBle(false);
-    });
-    // Both arrive on the notification thread: the post happens under the queue's lock, the log queues itself.
-    connect(
-        bleLink.get(), &BleLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); },
-        Qt::DirectConnection);
-    connect(
-        bleLink.get(), &BleLink::log, this, [this](const QString& text) { Log(text); }, Qt::DirectConnection);
-
-    bleLink->start(options.bleBackendFactory ? options.bleBackendFactory() : MakeQtBleBackend());
-    Shape1->setBrushColor(kSilver);
-    Shape1->setPenColor(Qt::black);
-    LoadLastDevice();
-    connect(SCAN, &QPushButton::clicked, this, [this] { SCANClick(); });
-    connect(CONNECT, &QPushButton::clicked, this, [this] { CONNECTClick(); });
-    bleAutoConnectTimer.setInterval(options.bleTimings.autoConnectDelayMs);
-}
-
-void TForm1::DetachBluetoothEvents() {
-    bleLink->detach();
-}
-
-void TForm1::TearDownBluetooth() {
-    bleLink->tearDown();
-}
-
-// ---- Status ----
-
-void TForm1::ResetIndicatorOnMouseMove() {
-    if (!Shape1 || bleLink->busy() || Shape1->brushColor() != kRed)
-        return;
-    Shape1->setBrushColor(kSilver);
-    Shape1->setPenColor(Qt::black);
-}
-
-// ---- Buttons and the link's requests ----
-
 void TForm1::SCANClick() {
-    bleLink->scan();
+    blePanel.link().scan();
 }
 
 void TForm1::CONNECTClick() {
-    ConnectBle(true);
-}
-
-void TForm1::ConnectBle(bool fresh) {
-    const QString target = Edit2->text().trimmed();
-    if (!bleLink->readyToConnect(target))
-        return;
-    ApplyPendingRefresh();
-    if (fresh)
-        ResetAutosave(false);
-    bleLink->connectTo(target);
-}
-
-void TForm1::BleAutoConnect() {
-    if (!CheckBox3->isChecked() || Edit2->text().trimmed().isEmpty() || bleLink->connecting() ||
-        bleLink->connected() || !bleLink->readyToAutoConnect())
-        return;
-    CONNECTClick();
+    blePanel.Connect(true);
 }
 
 void TForm1::BleDisconnect() {
-    bleLink->takeDown();
+    blePanel.link().takeDown();
 }
 
 // The reconnection goes to the target as typed when the link was lost.
 void TForm1::DeviceDisconnect() {
-    bleLink->handleLoss(Edit2->text());
+    blePanel.link().handleLoss(Edit2->text());
 }
 
 // ---- Remembered device and the panel ----
 
 void TForm1::SaveLastDevice() {
-    if (!bleLink->device())
+    if (!blePanel.link().device())
         return;
-    Settings().writeString(IniSection::Ble, IniKey::Last, LastDeviceValue(*bleLink->device()));
+    Settings().writeString(IniSection::Ble, IniKey::Last, LastDeviceValue(*blePanel.link().device()));
 }
 
 void TForm1::LoadLastDevice() {

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <optional>
 
@@ -34,6 +33,7 @@ void HoldBesideResult(TForm1& form, const QString& text, const QDateTime& arrive
 
 } // namespace
 
+// Producer side, any thread: tells the window that lines wait (when the window still takes them).
 void TForm1::PostShotsReady() {
     if (windowAlive.load() && !shuttingDown.load())
         QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
@@ -42,7 +42,9 @@ void TForm1::PostShotsReady() {
 void TForm1::DrainPendingShots() {
     if (shuttingDown.load())
         return;
-    ReportDroppedMeterLines();
+    // While a device stays over the cap every slice drops lines: one log line a second says how many.
+    if (const QString report = intake.TakeDropReport(); !report.isEmpty())
+        Log(report);
     std::deque<QString> lines = intake.Take(kDrainChunkLines);
     if (lines.empty() || intake.paused())
         return;
@@ -82,20 +84,14 @@ void TForm1::DrainPendingShots() {
     }
 }
 
-void TForm1::ReportDroppedMeterLines() {
-    // While a device stays over the cap every slice drops lines: one log line a second says how many.
-    const QString report = intake.TakeDropReport();
-    if (!report.isEmpty())
-        Log(report);
-}
-
 void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     // A locked list shows a tool result (or is about to): an edit of it is no edit of the shots.
     const bool besideResult = tools.listLocked();
     if (!besideResult)
         ApplyPendingRefresh();
 
-    const MeterVerdict verdict = ReadMeterLine(line, intake.timing(), DisplayFactor());
+    const MeterVerdict verdict =
+        ReadMeterLine(line, intake.timing(), VelocityFactor(Units().metric, readout.largeUnits()));
     if (!verdict.velocity) {
         RefuseMeterLine(verdict.refusal);
         return;
@@ -108,7 +104,8 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
     // The chart takes its point from the session (none while it shows a result).
-    const qsizetype droppedBySeries = session.addShot(v, v * DisplayFactor(), arrived);
+    const qsizetype droppedBySeries =
+        session.addShot(v, v * VelocityFactor(Units().metric, readout.largeUnits()), arrived);
 
     const QString text = FormatShotLine(v);
     if (besideResult) {
@@ -117,7 +114,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         return;
     }
     {
-        const QScopedValueRollback updating(memoUpdating, true);
+        const MemoBox::ProgramEdit updating(Memo1);
         Memo1->addLine(text);
         if (Memo1->lineCount() > kShotCutThreshold) {
             Memo1->beginUpdate();
@@ -146,12 +143,13 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     UpdateEnergyReadout();
     UpdateAverageEnergyReadout();
-    ShowGrid(WholeGridTexts());
+    ShowGrid(WholeGridTexts(session, CurrentReadoutContext()));
 
     if (range.on())
         UpdateRangeReadout();
 }
 
+// A meter line that is not blank but holds no velocity: logged in the list and counted in the status line.
 void TForm1::RefuseMeterLine(const QString& refusal) {
     if (refusal.isEmpty())
         return;
@@ -163,7 +161,7 @@ void TForm1::RefuseMeterLine(const QString& refusal) {
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {
     intake.SetPaused(paused);
-    bleLink->clearTextBuffer();
+    blePanel.link().clearTextBuffer();
     if (purgePort)
-        PurgeSerialInput();
+        serialLink.purgeInput();
 }

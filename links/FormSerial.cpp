@@ -33,6 +33,7 @@ void TForm1::SetupSerialLink() {
         Qt::DirectConnection);
 }
 
+// OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
 void TForm1::ShowSerialState() {
     const SerialLink::State state = serialLink.state();
     Button1->setText(state == SerialLink::State::Open      ? QStringLiteral("CLOSE")
@@ -56,6 +57,7 @@ void TForm1::ShowSerialState() {
     }
 }
 
+// The device went away, came back, or the wait ended: the status line, the list's log and the controls.
 void TForm1::ReportSerialGap(const SerialGap& gap) {
     if (shuttingDown.load())
         return;
@@ -132,8 +134,4 @@ bool TForm1::ReopenLastPort() {
     if (!SelectPortByName(port))
         return false;
     return OpenSerialPort(false);
-}
-
-void TForm1::PurgeSerialInput() {
-    serialLink.purgeInput();
 }

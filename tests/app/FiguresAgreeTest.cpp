@@ -52,9 +52,9 @@ double Rounding(const QString& text) {
 }
 
 void ExpectWindowAgrees(TForm1& form) {
-    form.OpenStatsView();
+    form.companionWindows().OpenStatsView();
     Settle();
-    StatsView* view = form.OpenedStatsView();
+    StatsView* view = form.companionWindows().OpenedStatsView();
     ASSERT_NE(view, nullptr);
     view->refreshNow();
     const StatSummary& summary = view->summary();

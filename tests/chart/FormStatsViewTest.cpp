@@ -19,9 +19,9 @@
 namespace {
 
 StatsView& OpenedView(TForm1& form) {
-    form.OpenStatsView();
+    form.companionWindows().OpenStatsView();
     Settle();
-    StatsView* view = form.OpenedStatsView();
+    StatsView* view = form.companionWindows().OpenedStatsView();
     EXPECT_NE(view, nullptr);
     view->refreshNow();
     return *view;
@@ -115,17 +115,17 @@ TEST(FormStatsView, DoubleClickOnTheGridAndCtrlIOpenIt) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.Label3, &click);
     Settle();
-    ASSERT_NE(form.OpenedStatsView(), nullptr);
-    EXPECT_TRUE(form.OpenedStatsView()->isVisible());
-    form.OpenedStatsView()->close();
+    ASSERT_NE(form.companionWindows().OpenedStatsView(), nullptr);
+    EXPECT_TRUE(form.companionWindows().OpenedStatsView()->isVisible());
+    form.companionWindows().OpenedStatsView()->close();
     Settle();
-    EXPECT_EQ(form.OpenedStatsView(), nullptr); // closing lets it go
+    EXPECT_EQ(form.companionWindows().OpenedStatsView(), nullptr); // closing lets it go
 
     QKeyEvent key(QEvent::KeyPress, Qt::Key_I, Qt::ControlModifier);
     QApplication::sendEvent(form.Memo1, &key);
     Settle();
-    ASSERT_NE(form.OpenedStatsView(), nullptr);
-    EXPECT_TRUE(form.OpenedStatsView()->isVisible());
+    ASSERT_NE(form.companionWindows().OpenedStatsView(), nullptr);
+    EXPECT_TRUE(form.companionWindows().OpenedStatsView()->isVisible());
 }
 
 TEST(FormStatsView, ThousandLinesInTenDrainsRepaintItOncePerDrain) {

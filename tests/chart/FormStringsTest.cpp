@@ -59,7 +59,7 @@ TEST(FormStrings, TheLadderTakesTheLiveShotsAndLeavesTheSeries) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(3, 790)); // before the ladder: not in any string
-    form.OpenStringsWindow();
+    form.companionWindows().OpenStringsWindow();
     StringsWindow& window = *OpenedStrings(form);
     window.startLadder(44.0, 0.3);
 
@@ -83,7 +83,7 @@ TEST(FormStrings, TheSnapshotIsTheWholeSeriesOrTheABRange) {
     FormFixture fixture;
     TForm1& form = fixture.form();
     fixture.feed(MeterLines(12, 300));
-    form.OpenStringsWindow();
+    form.companionWindows().OpenStringsWindow();
     StringsWindow& window = *OpenedStrings(form);
 
     window.addSeriesSnapshot();

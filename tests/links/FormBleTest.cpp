@@ -209,7 +209,7 @@ TEST(BleLink, APauseDropsTheHalfReceivedLine) {
 TEST(BleLink, CONNECTIsRefusedWhileConnectingAndAutoConnectWaitsItsDelay) {
     BleFixture fixture(QString(), BleTimings{});
     TForm1& form = fixture.form();
-    EXPECT_EQ(form.bleAutoConnectWait().interval(), 1500);
+    EXPECT_EQ(form.bluetoothPanel().autoConnectWait().interval(), 1500);
     fixture.connectScan("KVEX", {kKvex});
     EXPECT_EQ(fixture.ble().count("discover 5000"), 1);
     form.CONNECT->click();
