@@ -6,6 +6,7 @@
 #include "app/Styles.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
+#include "app/control_tips.h"
 #include "app/settings.h"
 #include "app/settings_keys.h"
 #include "chart/tool_logic.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QToolButton>
@@ -34,7 +36,6 @@ namespace {
 
 constexpr int kDesignClientWidth = 1002;
 constexpr int kDesignClientHeight = 560;
-constexpr int kMaxLogLines = 10000;
 // Below this the captions would need fonts under the six-point floor and the chart would have no plot left.
 constexpr int kMinimumClientHeight = 296;
 
@@ -91,10 +92,16 @@ TForm1::TForm1(FormOptions opts)
     settingsPath = options.settingsPath.isEmpty()
                        ? SettingsPathFor(ExecutableDir(options), options.executableBaseName)
                        : options.settingsPath;
-    serialDeviceDir = options.serialDeviceDir;
     files.UseLocations(ShotFileLocations(options.filesDir, settingsPath));
-    // Emitted on the link threads: the post is thread-safe and checks for closing itself.
-    connect(&intake, &ShotIntake::linesWaiting, this, [this] { PostShotsReady(); }, Qt::DirectConnection);
+    // Emitted on the link threads: the post is thread-safe, and a window that no longer takes lines gets
+    // none.
+    connect(
+        &intake, &ShotIntake::linesWaiting, this,
+        [this] {
+            if (windowAlive.load() && !shuttingDown.load())
+                QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
+        },
+        Qt::DirectConnection);
     const BleLink* ble = &blePanel.link();
     connect(ble, &BleLink::deviceConnected, this, [this] { SaveLastDevice(); });
     connect(ble, &BleLink::deviceLost, this, [this] { DeviceDisconnect(); });
@@ -110,7 +117,24 @@ TForm1::TForm1(FormOptions opts)
     });
     setWindowTitle(QStringLiteral("VELORA"));
     CreateControls();
-    SetupSerialLink();
+    // Only the person's choice replaces the stored port: the list shows whatever happens to be plugged in.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { storedComPort = ComboBox1->currentText(); });
+    connect(&serialLink, &SerialLink::opened, this, [this] { ShowSerialState(); });
+    connect(&serialLink, &SerialLink::closed, this, [this] { ShowSerialState(); });
+    connect(&serialLink, &SerialLink::failed, this, [this] { ShowSerialState(); });
+    // The device went away, came back, or the wait ended: the status line, the list's log and the controls.
+    connect(&serialLink, &SerialLink::gapChanged, this, [this](const SerialGap& gap) {
+        if (shuttingDown.load())
+            return;
+        ShowSerialState();
+        Label20->setText(SerialGapStatus(gap));
+        Memo1->appendLog(SerialGapLog(gap));
+    });
+    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
+    // The reader's thread posts the drain itself: the window's event queue is the hand-over.
+    connect(
+        &serialLink, &SerialLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); },
+        Qt::DirectConnection);
     FormCreate();
 }
 
@@ -246,7 +270,13 @@ void TForm1::CreateControls() {
     connect(Edit1, &QLineEdit::textEdited, this, ReportingErrors([this] { Edit1Change(); }));
     connect(Edit1, &QLineEdit::editingFinished, this, ReportingErrors([this] { Edit1Exit(); }));
     connect(CheckBox1, &QCheckBox::clicked, this, ReportingErrors([this] { CheckBox1Click(); }));
-    CreatePreferencesControls();
+    // The way to the preferences: a small button in the gap between IM and BT, so no control of the design
+    // moves, and Ctrl+,.
+    auto* preferences = MakeButton<QToolButton>(client, {800, 8, 36, 26}, QStringLiteral("\u2699"));
+    preferences->setObjectName(QString::fromLatin1(kPreferencesButtonName));
+    connect(preferences, &QToolButton::clicked, this, ReportingErrors([this] { OpenPreferences(); }));
+    auto* preferencesKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(preferencesKey, &QShortcut::activated, this, ReportingErrors([this] { OpenPreferences(); }));
 
     connect(&fade, &StartupFade::finished, this, [this] { startupDone = true; });
     reopenPortTimer.setSingleShot(true);
@@ -280,7 +310,7 @@ void TForm1::FormCreate() {
     LoadFileFormat();
     ShowFileFormat();
     SetupChart();
-    ShowControlTips();
+    ShowControlTips(*this, files.txtMode());
 
     {
         const MemoBox::ProgramEdit clearing(Memo1);
@@ -438,23 +468,12 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 
 void TForm1::Log(const QString& text) {
     QMetaObject::invokeMethod(
-        this, [this, copy = text] { LogOnUiThread(copy); }, Qt::QueuedConnection);
-}
-
-void TForm1::LogOnUiThread(QString text) {
-    if (shuttingDown)
-        return;
-    while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (text.isEmpty())
-        return;
-    // The log shares the shot list with the shots but is neither a shot nor the user's edit.
-    const MemoBox::ProgramEdit logging(Memo1);
-    Memo1->beginUpdate();
-    Memo1->addLogLine(text);
-    Memo1->dropOldestLogLines(kMaxLogLines);
-    Memo1->scrollToEnd();
-    Memo1->endUpdate();
+        this,
+        [this, copy = text] {
+            if (!shuttingDown)
+                Memo1->appendLog(copy);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {

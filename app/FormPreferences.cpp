@@ -8,8 +8,6 @@
 #include "chart/ChartWidget.h"
 
 #include <QCheckBox>
-#include <QShortcut>
-#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -26,19 +24,6 @@ bool ChangedSection(const QList<IniWrite>& writes, const QString& section) {
 }
 
 } // namespace
-
-// The window's way to the preferences: a small button in a free place of the top row and Ctrl+,.
-void TForm1::CreatePreferencesControls() {
-    // In the gap between IM and BT of the top row, so no control of the design moves.
-    auto* button = new QToolButton(client);
-    button->setObjectName(QString::fromLatin1(kPreferencesButtonName));
-    button->setText(QStringLiteral("\u2699"));
-    button->setGeometry(800, 8, 36, 26);
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, ReportingErrors([this] { OpenPreferences(); }));
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
-    connect(shortcut, &QShortcut::activated, this, ReportingErrors([this] { OpenPreferences(); }));
-}
 
 void TForm1::OpenPreferences() {
     auto* window = findChild<PreferencesWindow*>();

@@ -1,5 +1,6 @@
 #include "app/MemoBox.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -248,4 +249,25 @@ void MemoBox::scrollToEnd() {
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void MemoBox::replaceLines(const QStringList& lines) {
+    const ProgramEdit replacing(this);
+    beginUpdate();
+    const auto endUpdateLater = qScopeGuard([this] { endUpdate(); });
+    setLines(lines);
+}
+
+void MemoBox::appendLog(QString text) {
+    while (text.endsWith(QLatin1Char('\r')) || text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty())
+        return;
+    // The log shares the shot list with the shots but is neither a shot nor the person's edit.
+    const ProgramEdit logging(this);
+    beginUpdate();
+    addLogLine(text);
+    dropOldestLogLines(kKeptLogLines);
+    scrollToEnd();
+    endUpdate();
 }

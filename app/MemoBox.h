@@ -25,6 +25,8 @@ public:
     // The line of the shot at `shot` (0 for the first) counting shot lines only; -1 past the last.
     int lineOfShot(int shot) const;
     void setLines(const QStringList& lines);
+    // The program's own replacement of every line (no userEdited), drawn once.
+    void replaceLines(const QStringList& lines);
     void setLine(int index, const QString& text);
     // Gives how many of the deleted lines were shot lines.
     int deleteFirstLines(int count);
@@ -40,6 +42,10 @@ public:
     void endUpdate();
     void selectLine(int index);
     void scrollToEnd();
+    // A line of the program's log at the end, in view; beyond kKeptLogLines the oldest log lines go. Line
+    // ends after the text are dropped, and an empty text adds nothing.
+    static constexpr int kKeptLogLines = 10000;
+    void appendLog(QString text);
 
     // The program's own edits (shots, the log, a tool's result) while one lives: they are not the person's.
     class ProgramEdit {

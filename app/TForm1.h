@@ -31,8 +31,6 @@ struct ChartMouseEvent;
 struct LoadedShotFile;
 struct DeviceStrings;
 enum class ChartAxisId;
-enum class ChartKeyCommand;
-enum class KeyRoute;
 
 class TForm1 : public QMainWindow, public FormControls {
     Q_OBJECT
@@ -71,8 +69,6 @@ public:
     void Queue(std::function<void()> action);
     bool ShuttingDown() const { return shuttingDown.load(); }
     void OpenPreferences(); // Ctrl+, or the preferences button
-    // What the control does and its key, from the one table the tips are set from.
-    QString ControlTip(const QWidget* control) const;
 
     // ---- Shots, statistics and the read-out ----
     int CountNumericLines() const;
@@ -164,18 +160,14 @@ private:
     void FormCreate();
     void ReadStartupSettings();
     bool AppMessage(QObject* watched, QEvent* event);
-    void LogOnUiThread(QString text);
     bool ConfirmUnsavedShots(bool closing);
     void FormClose();
-    void ShowControlTips();
     void ApplyPreferenceChanges(const QList<IniWrite>& writes);
-    void CreatePreferencesControls();
 
     // ---- Shots, statistics and the read-out (core/FormSeries.cpp, core/FormReadout.cpp) ----
     void ReplaceShots(const QList<double>& display, std::vector<double> series,
                       const QList<QDateTime>& times);
     void ShowReplacedShots();
-    void ShowShotLines(const QList<double>& display);
     void ShowNewestAndStats();
     void ShowStatsReadout();
     void ShowGrid(const GridTexts& texts);
@@ -198,11 +190,7 @@ private:
     void ShowZeroReadout();
 
     // ---- Intake and the links (links/FormIntake.cpp, links/FormSerial.cpp, links/FormBle.cpp) ----
-    void PostShotsReady(); // any thread
-    void RefuseMeterLine(const QString& refusal);
-    void SetupSerialLink();
     void ShowSerialState();
-    void ReportSerialGap(const SerialGap& gap);
     void StartReadThread();
     void StopReadThread();
     bool ReopenLastPort();
@@ -222,7 +210,6 @@ private:
     void NormalizeFilterSettings();
     DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
     void LoadReadFile(const QString& path, const LoadedShotFile& file);
-    void ShowLoadedRange();
     QList<int> CollectRangePoints() const;
 
     // ---- Chart view and the A-B range (chart/FormChartView.cpp, chart/FormRange.cpp) ----
@@ -277,7 +264,6 @@ private:
     void ShowProcessingStatus();
     void ClearProcessingStatus();
     void ReleaseShotList();
-    void ReplaceMemoLines(const QStringList& lines);
     void ShowToolResult(const ToolOutcome& outcome);
     bool ShowToolOutcome(const ToolOutcome& outcome);
     StatsImageFigures CurrentStatsImageFigures() const;
@@ -298,8 +284,7 @@ private:
 
     ShotSession session;
     ReadoutState readout;
-    ShotIntake intake; // before the links, which hand it lines until they end
-    QString serialDeviceDir;
+    ShotIntake intake;     // before the links, which hand it lines until they end
     QString storedComPort; // written back at close: the stored one, until the person chooses or opens another
     SerialLink serialLink{intake.queue()};
     QTimer reopenPortTimer;

@@ -76,14 +76,6 @@ void ClearToolLockStatus(QLabel* status) {
 
 } // namespace
 
-// Replaces the shot list's lines as the program's own change, drawn once.
-void TForm1::ReplaceMemoLines(const QStringList& lines) {
-    const MemoBox::ProgramEdit replacing(Memo1);
-    Memo1->beginUpdate();
-    const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
-    Memo1->setLines(lines);
-}
-
 void TForm1::ConnectToolButtonHovers() {
     int id = 1;
     for (QToolButton* button : ToolButtons(*this)) {
@@ -190,7 +182,7 @@ bool TForm1::RestoreSourceList() {
     const bool restored = tools.listLocked() && !tools.heldLines().isEmpty();
     if (restored) {
         // The list stays locked while it refills, so the refill still sees the shots as the source.
-        ReplaceMemoLines(tools.heldLines());
+        Memo1->replaceLines(tools.heldLines());
         SyncSeriesFromMemo(CheckBox1->isChecked());
         // A hand edit from before the tool is still not counted in the statistics and the chart; the refresh
         // that counts it stays due.

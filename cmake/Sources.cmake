@@ -143,6 +143,8 @@ set(VELORA_UI_SOURCES
     app/Styles.cpp
     app/Styles.h
     app/TForm1.h
+    app/control_tips.cpp
+    app/control_tips.h
     app/form_controls.h
     app/form_options.h
     app/owned_window.h

@@ -2,6 +2,7 @@
 // switch.
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
+#include "app/control_tips.h"
 #include "app/settings.h"
 #include "app/settings_keys.h"
 #include "core/number_format.h"
@@ -25,7 +26,8 @@ constexpr double kMaxWeight = 500000;
 void MarkWeightBox(const TForm1& form, bool refused) {
     QLineEdit* box = form.Edit1;
     box->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
-    box->setToolTip(refused ? QStringLiteral("Not a weight: type 10.9, 168gr or 10.9 g") : form.ControlTip(box));
+    box->setToolTip(refused ? QStringLiteral("Not a weight: type 10.9, 168gr or 10.9 g")
+                            : ControlTip(form, form.shotFiles().txtMode(), box));
 }
 
 // Why the box holds no weight and which weight stays in force.

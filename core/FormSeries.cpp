@@ -72,7 +72,12 @@ void TForm1::ReplaceShots(const QList<double>& display, std::vector<double> seri
 void TForm1::ShowReplacedShots() {
     {
         const ChartRepaintHold hold(chart);
-        ShowShotLines(session.shownValues());
+        QStringList lines;
+        for (double v : session.shownValues())
+            lines.append(FormatShotLine(v));
+        Memo1->replaceLines(lines);
+        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
+        session.markListInStep();
         ShowNewestAndStats();
 
         UpdateShotAxisRange(false);
@@ -82,22 +87,6 @@ void TForm1::ShowReplacedShots() {
     }
     chart.Invalidate();
     chart.Repaint();
-}
-
-// A step of ReplaceShots: the list's lines from the values.
-void TForm1::ShowShotLines(const QList<double>& display) {
-    QStringList lines;
-    lines.reserve(display.size());
-    for (double v : display)
-        lines.append(FormatShotLine(v));
-    {
-        const MemoBox::ProgramEdit replacing(Memo1);
-        Memo1->beginUpdate();
-        const auto endUpdate = qScopeGuard([this] { Memo1->endUpdate(); });
-        Memo1->setLines(lines);
-        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
-    }
-    session.markListInStep();
 }
 
 // A step of ReplaceShots: the newest shot with the statistics.

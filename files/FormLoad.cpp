@@ -13,6 +13,7 @@
 
 namespace {
 
+// A big file takes a while: the dialog shows only then, and cancelling it leaves the series untouched.
 LoadedShotFile ReadWithProgress(QWidget* parent, const QString& path) {
     QProgressDialog progress(QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()),
                              QStringLiteral("Cancel"), 0, 1000, parent);
@@ -64,21 +65,15 @@ void TForm1::AddLoadedTexts(const QStringList& loaded, const QList<QDateTime>& l
 
     ReplaceSeriesFromTexts(merge.merged, merge.times);
     Label20->setText(status(merge.filtered, merge.accepted.size(), merge.merged.size()));
-    ShowLoadedRange();
-}
-
-// A big file takes a while: the dialog shows only then, and cancelling it leaves the series untouched.
-void TForm1::ShowLoadedRange() {
+    // The chart view after LOAD.
     if (!range.on()) {
         range.StopDrag();
         range.CancelVelocityRefit();
-        return;
-    }
-    if (range.state().velocityRefitPending && session.shownCount() > 0) {
+    } else if (range.state().velocityRefitPending && session.shownCount() > 0) {
         RefitVelocityForRange();
         UpdateRangeReadout();
         chart.Repaint();
-        return;
+    } else {
+        ApplyRangeView(true, true, ViewWidth());
     }
-    ApplyRangeView(true, true, ViewWidth());
 }

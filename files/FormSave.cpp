@@ -2,6 +2,7 @@
 #include "app/MemoBox.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
+#include "app/control_tips.h"
 #include "app/settings.h"
 #include "app/settings_keys.h"
 #include "files/CurrentDirectory.h"
@@ -79,8 +80,8 @@ void TForm1::LoadFileFormat() {
 
 void TForm1::ShowFileFormat() {
     // Their tips end with the format they work in now.
-    ButtonSave->setToolTip(ControlTip(ButtonSave));
-    Button2->setToolTip(ControlTip(Button2));
+    ButtonSave->setToolTip(ControlTip(*this, files.txtMode(), ButtonSave));
+    Button2->setToolTip(ControlTip(*this, files.txtMode(), Button2));
     Label20->setText(FileFormatStatusText(files.txtMode()));
 }
 

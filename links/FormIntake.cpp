@@ -33,12 +33,6 @@ void HoldBesideResult(TForm1& form, const QString& text, const QDateTime& arrive
 
 } // namespace
 
-// Producer side, any thread: tells the window that lines wait (when the window still takes them).
-void TForm1::PostShotsReady() {
-    if (windowAlive.load() && !shuttingDown.load())
-        QCoreApplication::postEvent(this, new QEvent(WM_SHOTS_READY));
-}
-
 void TForm1::DrainPendingShots() {
     if (shuttingDown.load())
         return;
@@ -93,7 +87,13 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     const MeterVerdict verdict =
         ReadMeterLine(line, intake.timing(), VelocityFactor(Units().metric, readout.largeUnits()));
     if (!verdict.velocity) {
-        RefuseMeterLine(verdict.refusal);
+        // A line that is not blank but holds no velocity: logged in its place among the shots, not after the
+        // rest of the drain, and counted in the status line.
+        if (!verdict.refusal.isEmpty()) {
+            const int refused = intake.CountRefusal();
+            Memo1->appendLog(verdict.refusal);
+            Label20->setText(RefusedLinesStatus(refused));
+        }
         return;
     }
     const double v = *verdict.velocity;
@@ -147,16 +147,6 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
 
     if (range.on())
         UpdateRangeReadout();
-}
-
-// A meter line that is not blank but holds no velocity: logged in the list and counted in the status line.
-void TForm1::RefuseMeterLine(const QString& refusal) {
-    if (refusal.isEmpty())
-        return;
-    const int refused = intake.CountRefusal();
-    // In its place among the shots, not after the rest of the drain.
-    LogOnUiThread(refusal);
-    Label20->setText(RefusedLinesStatus(refused));
 }
 
 void TForm1::SetIntakePaused(bool paused, bool purgePort) {

@@ -12,25 +12,10 @@ void TForm1::ListComPorts() {
     ComboBox1->setEditable(false);
     Label1->setText(QStringLiteral("Port COM:"));
     ComboBox1->clear();
-    ComboBox1->addItems(ListSerialPorts(serialDeviceDir));
+    ComboBox1->addItems(ListSerialPorts(options.serialDeviceDir));
     const int kept = ComboBox1->findText(current, Qt::MatchExactly);
     if (kept >= 0)
         ComboBox1->setCurrentIndex(kept);
-}
-
-void TForm1::SetupSerialLink() {
-    // Only the person's choice replaces the stored port: the list shows whatever happens to be plugged in.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { storedComPort = ComboBox1->currentText(); });
-    connect(&serialLink, &SerialLink::opened, this, [this] { ShowSerialState(); });
-    connect(&serialLink, &SerialLink::closed, this, [this] { ShowSerialState(); });
-    connect(&serialLink, &SerialLink::failed, this, [this] { ShowSerialState(); });
-    connect(&serialLink, &SerialLink::gapChanged, this,
-            [this](const SerialGap& gap) { ReportSerialGap(gap); });
-    connect(&serialLink, &SerialLink::log, this, [this](const QString& text) { Log(text); });
-    // The reader's thread posts the drain itself: the window's event queue is the hand-over.
-    connect(
-        &serialLink, &SerialLink::linesQueued, this, [this] { intake.NotifyLinesWaiting(); },
-        Qt::DirectConnection);
 }
 
 // OPEN/CLOSE and the port box as the link stands: closed, open, or waiting for a device that went away.
@@ -57,15 +42,6 @@ void TForm1::ShowSerialState() {
     }
 }
 
-// The device went away, came back, or the wait ended: the status line, the list's log and the controls.
-void TForm1::ReportSerialGap(const SerialGap& gap) {
-    if (shuttingDown.load())
-        return;
-    ShowSerialState();
-    Label20->setText(SerialGapStatus(gap));
-    LogOnUiThread(SerialGapLog(gap));
-}
-
 bool TForm1::OpenSerialPort(bool interactive) {
     if (serialLink.inUse()) {
         ShowSerialState();
@@ -73,8 +49,8 @@ bool TForm1::OpenSerialPort(bool interactive) {
     }
     const QString name = ComboBox1->currentText().trimmed();
     const bool chosen = ComboBox1->currentIndex() >= 0 && !name.isEmpty();
-    const QString error =
-        chosen ? serialLink.open(QDir(serialDeviceDir).filePath(name)) : QStringLiteral("Select port COM.");
+    const QString error = chosen ? serialLink.open(QDir(options.serialDeviceDir).filePath(name))
+                                 : QStringLiteral("Select port COM.");
     if (!error.isEmpty()) {
         if (interactive)
             prompts().showMessage(this, error);

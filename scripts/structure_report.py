@@ -102,9 +102,9 @@ def writes_by_member(names, files):
 
 # The figures reached; a change that raises one fails CI until it is brought down again.
 CEILINGS = {
-    "TForm1.h lines": 437,
+    "TForm1.h lines": 300,
     "public data members other than controls": 0,
-    "public functions": 90,
+    "public functions": 87,
     "window files reading chart points or label texts as data": 0,
     "members written from 3 or more of the program's folders": 0,
     "writes to range fields outside RangeController": 0,

@@ -134,6 +134,40 @@ TEST(MemoBoxCut, OnlyTheOldestLogLinesGoWhenThereAreTooMany) {
     }
 }
 
+// Only the person's edits count as edits of the list: the program's own, its log included, do not.
+TEST(MemoBoxEdits, OnlyThePersonsEditsAreReported) {
+    MemoBox memo;
+    int reported = 0;
+    QObject::connect(&memo, &MemoBox::userEdited, [&reported] { ++reported; });
+
+    memo.replaceLines({"300", "301"});
+    memo.appendLog("Connected\r\n");
+    {
+        const MemoBox::ProgramEdit own(&memo);
+        memo.addLine("302");
+        memo.setLine(0, "299");
+    }
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(memo.lines(), QStringList({"299", "301", "Connected", "302"})); // line ends dropped
+    EXPECT_TRUE(memo.isLogLine(2));
+
+    memo.addLine("303"); // outside every program edit: as if typed
+    EXPECT_GT(reported, 0);
+    memo.appendLog("\r\n"); // nothing to log: the list stays as it is
+    EXPECT_EQ(memo.lineCount(), 5);
+}
+
+TEST(MemoBoxEdits, TheLogKeepsItsNewestLines) {
+    MemoBox memo;
+    memo.addLine("300");
+    for (int i = 0; i < MemoBox::kKeptLogLines + 2; ++i)
+        memo.appendLog(QString::number(i));
+    EXPECT_EQ(memo.shotLines(), QStringList({"300"}));
+    EXPECT_EQ(memo.lineCount(), MemoBox::kKeptLogLines + 1);
+    EXPECT_EQ(memo.line(1), QStringLiteral("2"));
+    EXPECT_EQ(memo.line(memo.lineCount() - 1), QString::number(MemoBox::kKeptLogLines + 1));
+}
+
 namespace {
 
 // The window with `shots` shots from the meter in its list, followed by `logLines` lines of its log.

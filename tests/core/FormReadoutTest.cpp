@@ -1,6 +1,7 @@
 // The read-out panel: captions, energy and power factor, weight entry, unit switch and hints.
 #include "FormFixture.h"
 #include "app/MemoBox.h"
+#include "app/control_tips.h"
 #include "app/ini_file.h"
 
 #include <QApplication>
@@ -135,7 +136,8 @@ TEST(ReadoutWeight, ATextThatIsNoWeightKeepsTheLastWeight) {
         const QString energy = form.Label15->text();
         const QString average = form.Label19->text();
         ASSERT_EQ(energy, QStringLiteral("490.50"));
-        EXPECT_EQ(form.Edit1->toolTip(), form.ControlTip(form.Edit1)); // its own tip again
+        EXPECT_EQ(form.Edit1->toolTip(),
+                  ControlTip(form, form.shotFiles().txtMode(), form.Edit1)); // its own tip again
 
         TypeWeight(form, bad);
 
@@ -163,7 +165,8 @@ TEST(ReadoutWeight, ATypedUnitIsConvertedIntoTheWeightUnit) {
     TForm1& form = fixture.form();
     TypeWeight(form, "168gr");
     EXPECT_DOUBLE_EQ(form.readoutState().weightGrams, 168 * 0.06479891);
-    EXPECT_EQ(form.Edit1->toolTip(), form.ControlTip(form.Edit1)); // its own tip again
+    EXPECT_EQ(form.Edit1->toolTip(),
+              ControlTip(form, form.shotFiles().txtMode(), form.Edit1)); // its own tip again
     fixture.feed({"300"});
     EXPECT_EQ(form.Label15->text(), QStringLiteral("489.88"));
     fixture.close();
