@@ -76,6 +76,7 @@ bool InsideWidget(const QWidget* area, const QObject* watched) {
     return widget && area && (widget == area || area->isAncestorOf(widget));
 }
 
+// A refused settings file is never written, so the user has to learn why nothing they set is kept.
 void ShowSettingsRefusal(QLabel* status, const QString& reason) {
     if (reason.isEmpty()) {
         status->clear();
