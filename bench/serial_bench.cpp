@@ -1,5 +1,6 @@
 // Serial link figures on socat pseudo-terminals: meter-to-series latency, a flood of lines, the idle reader's
 // CPU, and an unplug and replug.
+#include "ScriptedPrompts.h"
 #include "app/TForm1.h"
 #include "app/VeloraApplication.h"
 #include "support/socat_pty.h"
@@ -24,6 +25,8 @@ struct SerialBench {
         FormOptions options;
         options.executableDir = dir.path();
         options.serialDeviceDir = dir.filePath(QStringLiteral("dev"));
+        // The close at the end must not wait for an answer about the unsaved shots: it discards them.
+        options.prompts = std::make_shared<ScriptedPrompts>();
         form = std::make_unique<TForm1>(options);
         opened = pty->ready() && form->OpenSerialPort(false);
         // Wakes the waits below now and then, so a lost line ends the run instead of hanging it.
