@@ -85,10 +85,7 @@ void TForm1::UpdateEnergyReadout() {
         readout.weightText = FormatFloat(QStringLiteral("0.###"), 0);
         Edit1->setText(readout.weightText);
     }
-    NewestShot newest{NewestReadoutVelocity(session.stats(), readout.maskVi), std::nullopt};
-    const std::vector<double> stored = session.shownMps();
-    if (!stored.empty())
-        newest.storedMps = stored.back();
+    const NewestShot newest{NewestReadoutVelocity(session.stats(), readout.maskVi), session.newestShownMps()};
     Label15->setText(NewestEnergyText(newest, CurrentReadoutContext()));
     FitLabelFont(Label15);
 }
@@ -292,10 +289,10 @@ void TForm1::TogglePowerFactorPlain() {
 
 void TForm1::Label16MouseEnter() {
     const QString caption = CaptionKey(VelocityCaption(Units()));
-    const std::vector<double> stored = session.shownMps();
+    const std::optional<double> stored = session.newestShownMps();
     double mps = 0;
-    if (readout.cnvMode && !stored.empty()) {
-        mps = stored.back();
+    if (readout.cnvMode && stored) {
+        mps = *stored;
     } else {
         const std::optional<double> newest = NewestReadoutVelocity(session.stats(), readout.maskVi);
         if (!newest)
@@ -330,10 +327,10 @@ void TForm1::Label17MouseEnter() {
     }
     const UnitState units = Units();
     const QString caption = CaptionKey(EnergyCaption(units, false));
-    const std::vector<double> stored = session.shownMps();
+    const std::optional<double> stored = session.newestShownMps();
     double joules = 0;
-    if (readout.cnvMode && !stored.empty()) {
-        const double v = stored.back();
+    if (readout.cnvMode && stored) {
+        const double v = *stored;
         joules = v * (v * readout.weightGrams) / 2000;
     } else {
         // The hint converts the number the read-out shows, as it is rounded there.

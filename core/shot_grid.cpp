@@ -74,14 +74,10 @@ double TypedWeight(const QString& weightText) {
 
 GridTexts WholeGridTexts(const ShotSession& session, const ReadoutContext& context) {
     const ShotStats& stats = session.stats();
-    const std::vector<double> shownMps = session.shownMps();
-    std::optional<double> stored;
-    if (!shownMps.empty()) {
-        double sum = 0;
-        for (double v : shownMps)
-            sum += v * v;
-        stored = sum / static_cast<double>(shownMps.size());
-    }
+    // Only the CNV energy is taken from the shots' own m/s values; the other modes need not walk them for
+    // every new shot.
+    const std::optional<double> stored =
+        context.readout.cnvMode ? session.shownMpsMeanSquare() : std::nullopt;
     return ShotGridTexts(stats, {stats.count > 0 ? stats.sumOfSquares / stats.count : 0, stored}, context);
 }
 

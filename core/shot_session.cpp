@@ -64,6 +64,29 @@ std::vector<double> ShotSession::shownMps() const {
     return showsResult() ? resultMps : seriesMps();
 }
 
+std::optional<double> ShotSession::newestShownMps() const {
+    if (showsResult())
+        return resultMps.empty() ? std::nullopt : std::optional(resultMps.back());
+    return series.isEmpty() ? std::nullopt : std::optional(series.last().mps);
+}
+
+std::optional<double> ShotSession::shownMpsMeanSquare() const {
+    double sum = 0;
+    qsizetype count = 0;
+    const auto add = [&sum, &count](double mps) {
+        sum += mps * mps;
+        ++count;
+    };
+    if (showsResult())
+        std::for_each(resultMps.begin(), resultMps.end(), add);
+    else
+        for (const ShotRecord& shot : series)
+            add(shot.mps);
+    if (count == 0)
+        return std::nullopt;
+    return sum / static_cast<double>(count);
+}
+
 ShownExtent ShotSession::shownExtent() const {
     ShownExtent extent;
     extent.count = shownCount();

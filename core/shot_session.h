@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What the list and the chart show: the shots themselves, or a tool's result that stands for them (the
@@ -70,6 +71,10 @@ public:
     QDateTime shownTime(int index) const;
     // The m/s values the shown values stand on: the series, or the result's own values.
     std::vector<double> shownMps() const;
+    // The newest of them, and the mean of their squares (nothing without one); neither copies the values, as
+    // each new shot asks for them.
+    std::optional<double> newestShownMps() const;
+    std::optional<double> shownMpsMeanSquare() const;
     ShownExtent shownExtent() const;
     // The running statistics of the shown values, with the newest velocity shown in the read-out.
     const ShotStats& stats() const { return running; }

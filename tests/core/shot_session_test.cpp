@@ -83,6 +83,26 @@ TEST(ShotSession, AResultLeavesTheSeriesAndTakesNoLiveShots) {
     EXPECT_EQ(session.shownMps(), std::vector<double>({300, 310}));
 }
 
+// The newest m/s value and the mean of the squares follow whatever is shown: the shots, or a result.
+TEST(ShotSession, TheNewestMpsAndTheMeanSquareFollowTheShownValues) {
+    ShotSession session;
+    EXPECT_FALSE(session.newestShownMps());
+    EXPECT_FALSE(session.shownMpsMeanSquare());
+
+    AddShots(session, {300, 310, 320});
+    EXPECT_EQ(session.newestShownMps(), 320);
+    EXPECT_DOUBLE_EQ(*session.shownMpsMeanSquare(), (300.0 * 300 + 310 * 310 + 320 * 320) / 3);
+
+    session.showResult(ShownKind::Dv, {10, -5}, {3, -4});
+    session.addShot(330, 330, kStart.addSecs(60)); // joins the series, not the result
+    EXPECT_EQ(session.newestShownMps(), -4);
+    EXPECT_DOUBLE_EQ(*session.shownMpsMeanSquare(), (9.0 + 16) / 2);
+
+    session.showResult(ShownKind::Dv, {}, {});
+    EXPECT_FALSE(session.newestShownMps());
+    EXPECT_FALSE(session.shownMpsMeanSquare());
+}
+
 TEST(ShotSession, ReplacedShotsKeepTheirTimesOnlyWhenEveryValueHasOne) {
     const QList<QDateTime> two = {kStart, kStart.addSecs(1)};
     const struct {
