@@ -208,7 +208,7 @@ private:
     void LoadFileFormat();
     void LoadShotFilter();
     void NormalizeFilterSettings();
-    DeviceStrings ChooseDeviceStrings(const QString& path, const QString& caption);
+    DeviceStrings ChooseDeviceStrings(const LoadedShotFile& file, const QString& caption);
     void LoadReadFile(const QString& path, const LoadedShotFile& file);
     QList<int> CollectRangePoints() const;
 

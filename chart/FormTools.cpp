@@ -239,11 +239,13 @@ bool TForm1::CmpTool() {
     }
     if (path.isEmpty())
         return false;
-    const DeviceStrings device = ChooseDeviceStrings(path, QStringLiteral("CMP"));
+    // One read of the file serves both the device readers and VELORA's own rules.
+    const LoadedShotFile file = LoadShotFile(path);
+    const DeviceStrings device = ChooseDeviceStrings(file, QStringLiteral("CMP"));
     if (device.deviceFile && !device.chosen)
         return false;
-    const QList<double> fileValues = device.deviceFile ? DisplayVelocities(*device.chosen, Units())
-                                                       : ReadMemoValues(ReadShotFileValues(path));
+    const QList<double> fileValues =
+        device.deviceFile ? DisplayVelocities(*device.chosen, Units()) : ReadMemoValues(ShotFileValues(file));
     return ShowToolOutcome(ToolRunner::Cmp(memoValues, fileValues, QFileInfo(path).fileName()));
 }
 

@@ -49,9 +49,9 @@ void LoadDeviceStrings(TForm1& form, const ImportResult& read) {
 } // namespace
 
 // Reads a device file and asks which string to take when it holds several; a refusal is shown.
-DeviceStrings TForm1::ChooseDeviceStrings(const QString& path, const QString& caption) {
+DeviceStrings TForm1::ChooseDeviceStrings(const LoadedShotFile& file, const QString& caption) {
     DeviceStrings device;
-    const std::optional<ImportResult> read = ReadDeviceFile(path);
+    const std::optional<ImportResult> read = DeviceFileResult(file);
     if (!read)
         return device;
     device.deviceFile = true;

@@ -85,9 +85,12 @@ std::optional<double> CommonStatedWeight(const ImportResult& chosen) {
 } // namespace
 
 std::optional<ImportResult> ReadDeviceFile(const QString& path) {
-    LoadedShotFile file = LoadShotFile(path);
+    return DeviceFileResult(LoadShotFile(path));
+}
+
+std::optional<ImportResult> DeviceFileResult(const LoadedShotFile& file) {
     if (file.device)
-        return std::move(*file.device);
+        return *file.device;
     if (file.refused)
         return RefusedImport(ImportReaderName(ImportReader::PlainText), file.error);
     return std::nullopt;

@@ -16,6 +16,8 @@
 // reason, or VELORA's rules' for a text that is not a shot file), or nothing when VELORA's own rules read the
 // file or it cannot be read at all (the usual LOAD path names that fault).
 std::optional<ImportResult> ReadDeviceFile(const QString& path);
+// The same for a file LoadShotFile has read.
+std::optional<ImportResult> DeviceFileResult(const LoadedShotFile& file);
 
 // `velora --stats`: every string of a shot file of any kind under its label (a refused file fails with the
 // reason LOAD shows), velocities in m/s; a VELORA file is one unnamed string in its own unit, else `txtUnit`.

@@ -551,10 +551,7 @@ QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines) {
     return times;
 }
 
-QStringList ReadShotFileValues(const QString& path) {
-    if (path.isEmpty())
-        return {};
-    const LoadedShotFile file = LoadShotFile(path);
+QStringList ShotFileValues(const LoadedShotFile& file) {
     if (!file.ok || file.device)
         return {};
     return file.velocities.texts;

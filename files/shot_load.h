@@ -80,9 +80,9 @@ QStringList ExtractVelocityTexts(const QStringList& lines, bool csvRules);
 // header names; nothing for a shot without a valid time, all nothing for a file without the column.
 QList<std::optional<QDateTime>> CsvShotTimes(const QStringList& lines);
 
-// The velocity texts of a VELORA file for the CMP tool, read as LoadShotFile reads it; empty when the path is
-// empty, or the file is missing, cannot be read, is not a shot file or is another chronograph's.
-QStringList ReadShotFileValues(const QString& path);
+// The velocity texts of a VELORA file for the CMP tool, as LoadShotFile read it; empty when the file could
+// not be read, is not a shot file or is another chronograph's.
+QStringList ShotFileValues(const LoadedShotFile& file);
 
 // The trimmed lines that hold a number, in order.
 QStringList NumericTexts(const QStringList& lines);

@@ -260,19 +260,20 @@ TEST(ShotLoadFile, LoadShotFilePassesErrorsOn) {
 
 // CMP reads a file as LOAD does: by what its lines hold, whatever its name; under a header that is not
 // VELORA's the second column may be anything, so such a file gives nothing.
-TEST(ShotLoadFile, ReadShotFileValuesReadsAsLoadDoes) {
+TEST(ShotLoadFile, CmpValuesAreReadAsLoadReadsThem) {
     QTemporaryDir temp;
     const QByteArray csvLayout = "Nr\tV\tE\r\n\r\n\r\n1\t100\t5\r\n2\t200\t20\r\n";
-    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "a.csv", csvLayout)), QStringList({"100", "200"}));
-    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "b.TXT", csvLayout)), QStringList({"100", "200"}));
-    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "c.dat", csvLayout)), QStringList({"100", "200"}));
-    EXPECT_EQ(ReadShotFileValues(WriteTemp(temp, "d.csv", "100\r\n200\r\n")), QStringList({"100", "200"}));
+    EXPECT_EQ(ShotFileValues(LoadShotFile(WriteTemp(temp, "a.csv", csvLayout))), QStringList({"100", "200"}));
+    EXPECT_EQ(ShotFileValues(LoadShotFile(WriteTemp(temp, "b.TXT", csvLayout))), QStringList({"100", "200"}));
+    EXPECT_EQ(ShotFileValues(LoadShotFile(WriteTemp(temp, "c.dat", csvLayout))), QStringList({"100", "200"}));
+    EXPECT_EQ(ShotFileValues(LoadShotFile(WriteTemp(temp, "d.csv", "100\r\n200\r\n"))),
+              QStringList({"100", "200"}));
     const QByteArray otherHeader = "Series;Shot;Speed\r\n\r\n\r\n7;1;100\r\n7;2;200\r\n";
-    EXPECT_TRUE(ReadShotFileValues(WriteTemp(temp, "e.csv", otherHeader)).isEmpty());
-    EXPECT_TRUE(ReadShotFileValues("").isEmpty());
-    EXPECT_TRUE(ReadShotFileValues(temp.filePath("none.csv")).isEmpty());
-    EXPECT_TRUE(ReadShotFileValues(temp.path()).isEmpty());
-    EXPECT_TRUE(ReadShotFileValues(WriteTemp(temp, "bad.txt", "100\r\n\xFF")).isEmpty());
+    EXPECT_TRUE(ShotFileValues(LoadShotFile(WriteTemp(temp, "e.csv", otherHeader))).isEmpty());
+    EXPECT_TRUE(ShotFileValues(LoadShotFile("")).isEmpty());
+    EXPECT_TRUE(ShotFileValues(LoadShotFile(temp.filePath("none.csv"))).isEmpty());
+    EXPECT_TRUE(ShotFileValues(LoadShotFile(temp.path())).isEmpty());
+    EXPECT_TRUE(ShotFileValues(LoadShotFile(WriteTemp(temp, "bad.txt", "100\r\n\xFF"))).isEmpty());
 }
 
 // One way to read a file: the layout comes from what the lines hold, never from the name, and a text that
