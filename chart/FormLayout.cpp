@@ -79,7 +79,6 @@ void SetClientHeight(QMainWindow& window, QWidget& client, int height) {
 
 } // namespace
 
-// What each control does and its key, from one table.
 void TForm1::InitLayout() {
     SettleClientSize(*this);
     if (figures.baseClientWidth <= 0 || figures.baseClientHeight <= 0) {

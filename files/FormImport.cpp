@@ -48,7 +48,8 @@ void LoadDeviceStrings(TForm1& form, const ImportResult& read) {
 
 } // namespace
 
-// Reads a device file and asks which string to take when it holds several; a refusal is shown.
+// A device file's strings from a file LoadShotFile read: which one to take is asked when it holds several,
+// and a refusal is shown. Not a device file: deviceFile stays false.
 DeviceStrings TForm1::ChooseDeviceStrings(const LoadedShotFile& file, const QString& caption) {
     DeviceStrings device;
     const std::optional<ImportResult> read = DeviceFileResult(file);

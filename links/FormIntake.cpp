@@ -84,8 +84,8 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
     if (!besideResult)
         ApplyPendingRefresh();
 
-    const MeterVerdict verdict =
-        ReadMeterLine(line, intake.timing(), VelocityFactor(Units().metric, readout.largeUnits()));
+    const double toMps = VelocityFactor(Units().metric, readout.largeUnits());
+    const MeterVerdict verdict = ReadMeterLine(line, intake.timing(), toMps);
     if (!verdict.velocity) {
         // A line that is not blank but holds no velocity: logged in its place among the shots, not after the
         // rest of the drain, and counted in the status line.
@@ -104,8 +104,7 @@ void TForm1::AddShot(const QString& line, const QDateTime& arrived) {
         SyncSeriesFromMemo(CheckBox1->isChecked());
 
     // The chart takes its point from the session (none while it shows a result).
-    const qsizetype droppedBySeries =
-        session.addShot(v, v * VelocityFactor(Units().metric, readout.largeUnits()), arrived);
+    const qsizetype droppedBySeries = session.addShot(v, v * toMps, arrived);
 
     const QString text = FormatShotLine(v);
     if (besideResult) {
